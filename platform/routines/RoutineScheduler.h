@@ -1,0 +1,70 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/routines/Routine.h"
+
+namespace engine {
+
+class Clock;
+class GameObject;
+
+// Runs the timed routines and the delayed calls of every component, once a
+// frame, on the main thread.
+class RoutineScheduler {
+public:
+    explicit RoutineScheduler(const Clock& clock);
+    ~RoutineScheduler();
+
+    RoutineHandle Start(Component& owner, Routine routine);
+    // Starts a routine awaited by another one; it shares the parent's owner.
+    uint64_t StartChild(uint64_t parentId, Routine::Handle child);
+    void Stop(uint64_t id);
+    void StopAllOf(const Component& owner);
+    void StopAllOf(const GameObject& object);
+    bool IsRunning(uint64_t id) const;
+    size_t RunningCount() const;
+
+    void Invoke(Component& owner, const std::string& name, float delay, std::function<void()> call);
+    void CancelInvoke(const Component& owner, const std::string& name);
+    void CancelAllInvokes(const Component& owner);
+    bool IsInvoking(const Component& owner, const std::string& name) const;
+
+    // Resume every routine that is due and run every delayed call that is due.
+    void Step();
+    void Clear();
+
+    const Clock& clock() const { return clock_; }
+    // Called from a routine's promise as it is destroyed.
+    void Forget(uint64_t id);
+    void Resume(Routine::Handle handle);
+
+private:
+    struct Entry {
+        uint64_t id;
+        Routine::Handle handle;
+        const Component* owner;
+        const GameObject* object;
+    };
+    struct Delayed {
+        Ref<Component> owner;
+        const Component* ownerKey;
+        std::string name;
+        double dueAt;
+        std::function<void()> call;
+        bool live;
+    };
+    bool IsDue(const Routine::promise_type& p) const;
+    void DestroyEntry(Entry& e);
+    void Compact();
+
+    const Clock& clock_;
+    std::vector<Entry> entries_;
+    std::vector<Delayed> delayed_;
+    uint64_t nextId_ = 1;
+    bool stepping_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/routines/RoutineScheduler.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+struct Host : Component {};
+
+Routine CountFrames(int* counter) {
+    for (;;) {
+        ++*counter;
+        co_await NextFrame();
+    }
+}
+
+Routine SetAfter(float seconds, double* when, const Engine* engine) {
+    co_await WaitForSeconds(seconds);
+    *when = engine->time().time();
+}
+
+Routine Child(std::vector<int>* order) {
+    order->push_back(1);
+    co_await WaitForSeconds(0.5f);
+    order->push_back(2);
+}
+
+Routine Parent(std::vector<int>* order) {
+    co_await Child(order);
+    order->push_back(3);
+}
+
+}  // namespace
+
+TEST(Routines, RunAtOnceToTheirFirstWaitThenOncePerFrame) {
+    Engine engine;
+    auto& host = engine.CreateObject("host").AddComponent<Host>();
+    int frames = 0;
+    host.StartCoroutine(CountFrames(&frames));
+    EXPECT_EQ(frames, 1);
+    for (int i = 0; i < 3; ++i) engine.Tick(kFrame);
+    EXPECT_EQ(frames, 4);
+}
+
+TEST(Routines, StopForGoodWhenTheirObjectIsDeactivatedButNotWhenTheComponentIsDisabled) {
+    Engine engine;
+    auto& obj = engine.CreateObject("host");
+    auto& host = obj.AddComponent<Host>();
+    int frames = 0;
+    host.StartCoroutine(CountFrames(&frames));
+    host.SetEnabled(false);
+    engine.Tick(kFrame);
+    EXPECT_EQ(frames, 2);  // disabling the component alone does not stop it
+    obj.SetActive(false);
+    engine.Tick(kFrame);
+    obj.SetActive(true);
+    engine.Tick(kFrame);
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(engine.routines().RunningCount(), 0u);
+}
+
+TEST(Routines, CannotStartOnAnInactiveObject) {
+    Engine engine;
+    auto& obj = engine.CreateObject("host");
+    auto& host = obj.AddComponent<Host>();
+    obj.SetActive(false);
+    int frames = 0;
+    EXPECT_FALSE(host.StartCoroutine(CountFrames(&frames)));
+    EXPECT_EQ(frames, 0);
+}
+
+TEST(Routines, WaitsCountScaledTimeAndResumeOnTheFirstFrameAfter) {
+    struct Case {
+        float scale;
+        float wait;
+        int frames;  // frame on which it resumes, counting from the first Tick
+    };
+    for (const Case& c : {Case{1.f, 1.f, 60}, Case{0.5f, 1.f, 120}, Case{2.f, 1.f, 30},
+                          Case{1.f, 0.f, 1}}) {
+        Engine engine;
+        engine.time().SetTimeScale(c.scale);
+        auto& host = engine.CreateObject("host").AddComponent<Host>();
+        double when = -1;
+        host.StartCoroutine(SetAfter(c.wait, &when, &engine));
+        int frame = 0;
+        while (when < 0 && frame < 1000) {
+            engine.Tick(kFrame);
+            ++frame;
+        }
+        EXPECT_EQ(frame, c.frames) << "scale " << c.scale << " wait " << c.wait;
+    }
+}
+
+TEST(Routines, AwaitingAChildRoutineResumesTheParentWhenTheChildEnds) {
+    Engine engine;
+    auto& host = engine.CreateObject("host").AddComponent<Host>();
+    std::vector<int> order;
+    host.StartCoroutine(Parent(&order));
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    for (int i = 0; i < 40; ++i) engine.Tick(kFrame);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Routines, DestroyingTheOwnerMidWaitFreesTheRoutineSafely) {
+    Engine engine;
+    auto& obj = engine.CreateObject("host");
+    auto& host = obj.AddComponent<Host>();
+    std::vector<int> order;
+    host.StartCoroutine(Parent(&order));
+    engine.Destroy(obj);
+    for (int i = 0; i < 60; ++i) engine.Tick(kFrame);  // ASan would catch a resumed frame
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    EXPECT_EQ(engine.routines().RunningCount(), 0u);
+}
+
+TEST(DelayedCalls, RunOnceAfterTheirDelayAndSurviveDeactivationButNotDestruction) {
+    Engine engine;
+    auto& obj = engine.CreateObject("host");
+    auto& host = obj.AddComponent<Host>();
+    int calls = 0;
+    host.Invoke("Ping", 0.5f, [&] { ++calls; });
+    EXPECT_TRUE(host.IsInvoking("Ping"));
+    obj.SetActive(false);
+    for (int i = 0; i < 120; ++i) engine.Tick(kFrame);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(host.IsInvoking("Ping"));
+
+    host.Invoke("Ping", 0.5f, [&] { ++calls; });
+    host.CancelInvoke("Ping");
+    for (int i = 0; i < 60; ++i) engine.Tick(kFrame);
+    EXPECT_EQ(calls, 1);
+
+    host.Invoke("Ping", 0.5f, [&] { ++calls; });
+    engine.Destroy(obj);
+    for (int i = 0; i < 60; ++i) engine.Tick(kFrame);
+    EXPECT_EQ(calls, 1);
+}
