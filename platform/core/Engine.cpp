@@ -38,6 +38,7 @@ Engine::Engine()
       resources_(std::make_unique<Resources>()),
       network_(std::make_unique<Network>()),
       store_(std::make_unique<MemoryStore>()) {
+    tweens_->SetClock(&clock_);
     previous_ = gCurrent;
     gCurrent = this;
 }
@@ -321,6 +322,7 @@ void Engine::CompactTicks() {
 void Engine::Tick(float unscaledSeconds) {
     ApplyPendingLoad();
     clock_.Advance(unscaledSeconds);
+    audio_->Update(clock_.unscaledDeltaTime());
     physics_->Step();
     ui_->ProcessPointer(*input_);
     RunStarts();
@@ -329,8 +331,9 @@ void Engine::Tick(float unscaledSeconds) {
     routines_->Step();
     RunTick(kLateUpdate);
     cameras_->Update(clock_.unscaledDeltaTime());
-    if (backend_) backend_->Render(*this);
+    ui_->BeginGuiPass();
     RunTick(kGUI);
+    if (backend_) backend_->Render(*this);
     FlushDestroyed();
     CompactTicks();
     input_->EndFrame();

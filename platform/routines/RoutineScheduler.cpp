@@ -26,8 +26,9 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     h.promise().id = id;
     entries_.push_back({id, h, &owner, &owner.gameObject()});
     Resume(h);
-    if (h.promise().done) Stop(id);
-    return RoutineHandle{id};
+    if (IsRunning(id) || !HasEntry(id)) return RoutineHandle{HasEntry(id) ? id : 0};
+    Stop(id);  // finished without waiting
+    return RoutineHandle{};
 }
 
 uint64_t RoutineScheduler::StartChild(uint64_t parentId, Routine::Handle child) {
@@ -43,12 +44,23 @@ uint64_t RoutineScheduler::StartChild(uint64_t parentId, Routine::Handle child) 
     child.promise().id = id;
     entries_.push_back({id, child, owner, object});
     Resume(child);
-    if (child.promise().done) Stop(id);
+    if (HasEntry(id) && !IsRunning(id)) Stop(id);
     return id;
 }
 
 void RoutineScheduler::Resume(Routine::Handle handle) {
-    if (handle && !handle.done()) handle.resume();
+    if (!handle || handle.done()) return;
+    Routine::Handle outer = running_;
+    const bool outerStop = stopRunning_;
+    running_ = handle;
+    stopRunning_ = false;
+    handle.resume();
+    const bool stop = stopRunning_;
+    running_ = outer;
+    stopRunning_ = outerStop;
+    // Stopped from inside its own step (it deactivated its own object, say):
+    // it ran on to its next wait as the engine does, and ends there.
+    if (stop) handle.destroy();
 }
 
 void RoutineScheduler::DestroyEntry(Entry& e) {
@@ -56,7 +68,12 @@ void RoutineScheduler::DestroyEntry(Entry& e) {
     e.handle = nullptr;
     e.owner = nullptr;
     e.object = nullptr;
-    if (h) h.destroy();
+    if (!h) return;
+    if (h == running_) {
+        stopRunning_ = true;  // destroyed by Resume once it suspends
+        return;
+    }
+    h.destroy();
 }
 
 void RoutineScheduler::Forget(uint64_t id) {
@@ -84,6 +101,12 @@ void RoutineScheduler::StopAllOf(const GameObject& object) {
     for (size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].object == &object && entries_[i].handle) DestroyEntry(entries_[i]);
     if (!stepping_) Compact();
+}
+
+bool RoutineScheduler::HasEntry(uint64_t id) const {
+    for (const Entry& e : entries_)
+        if (e.id == id) return static_cast<bool>(e.handle);
+    return false;
 }
 
 bool RoutineScheduler::IsRunning(uint64_t id) const {

@@ -25,6 +25,7 @@ public:
     void StopAllOf(const Component& owner);
     void StopAllOf(const GameObject& object);
     bool IsRunning(uint64_t id) const;
+    bool HasEntry(uint64_t id) const;
     size_t RunningCount() const;
 
     void Invoke(Component& owner, const std::string& name, float delay, std::function<void()> call);
@@ -65,6 +66,9 @@ private:
     std::vector<Delayed> delayed_;
     uint64_t nextId_ = 1;
     bool stepping_ = false;
+    // The routine being resumed right now; stopping it waits until it suspends.
+    Routine::Handle running_ = nullptr;
+    bool stopRunning_ = false;
 };
 
 }  // namespace engine

@@ -142,3 +142,24 @@ TEST(DelayedCalls, RunOnceAfterTheirDelayAndSurviveDeactivationButNotDestruction
     for (int i = 0; i < 60; ++i) engine.Tick(kFrame);
     EXPECT_EQ(calls, 1);
 }
+
+namespace {
+Routine HideOwnObjectThenContinue(GameObject* obj, int* steps) {
+    ++*steps;
+    obj->SetActive(false);  // stops this routine, but only at its next wait
+    ++*steps;
+    co_await NextFrame();
+    ++*steps;
+}
+}  // namespace
+
+TEST(Routines, ARoutineThatDeactivatesItsOwnObjectRunsOnToItsNextWaitAndEndsThere) {
+    Engine engine;
+    auto& obj = engine.CreateObject("host");
+    auto& host = obj.AddComponent<Host>();
+    int steps = 0;
+    host.StartCoroutine(HideOwnObjectThenContinue(&obj, &steps));
+    for (int i = 0; i < 3; ++i) engine.Tick(kFrame);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(engine.routines().RunningCount(), 0u);
+}

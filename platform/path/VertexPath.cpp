@@ -1,0 +1,230 @@
+#include "platform/path/VertexPath.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "platform/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kDefaultSpacing = 0.1f;
+// Curve samples per vertex gap while measuring arc length. A cubic's speed never
+// exceeds three times its control polygon's length, so with 8 no sample step
+// covers a whole gap.
+constexpr float kSamplesPerGap = 8.0f;
+constexpr float kMaxVertices = 1.0e5f;
+// Gaps much finer than the float resolution at the path's coordinates would be
+// measured as noise, so the spacing is at least this fraction of the largest one.
+constexpr float kMinSpacingPerCoordinate = 1.0e-5f;
+// A last gap shorter than this fraction of the spacing is merged into the one
+// before it, so no two vertices sit on top of each other.
+constexpr float kMinLastGap = 1.0e-3f;
+const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
+const glm::vec3 kForward(0.0f, 0.0f, 1.0f);
+const glm::vec3 kRight(1.0f, 0.0f, 0.0f);
+
+glm::vec3 SafeNormalize(const glm::vec3& v) {
+    const float len = glm::length(v);
+    return len > 0.0f && std::isfinite(len) ? v / len : glm::vec3(0.0f);
+}
+
+// An upper bound of a segment's arc length.
+float ControlNetLength(const std::array<glm::vec3, 4>& s) {
+    return glm::distance(s[0], s[1]) + glm::distance(s[1], s[2]) + glm::distance(s[2], s[3]);
+}
+
+float LargestCoordinate(const BezierPath& bezier) {
+    float largest = 0.0f;
+    for (const glm::vec3& p : bezier.Points()) {
+        largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    }
+    return largest;
+}
+
+float ControlNetLength(const BezierPath& bezier) {
+    float total = 0.0f;
+    for (int i = 0; i < bezier.NumSegments(); ++i) total += ControlNetLength(bezier.Segment(i));
+    return total;
+}
+
+// The rotation that turns +Z onto `forward` and keeps +Y as near world up as it
+// can. Looking straight up or down has no such up; +X stays the right side then.
+glm::quat LookRotation(const glm::vec3& forward) {
+    glm::vec3 right = glm::cross(kUp, forward);
+    const float rightLength = glm::length(right);
+    right = rightLength > 1.0e-6f ? right / rightLength : kRight;
+    const glm::vec3 up = glm::cross(forward, right);
+    return glm::normalize(glm::quat_cast(glm::mat3(right, up, forward)));
+}
+
+}  // namespace
+
+VertexPath::VertexPath(const BezierPath& bezier, float spacing) {
+    if (!(spacing > 0.0f) || !std::isfinite(spacing)) {
+        Log::Warning("VertexPath: spacing " + std::to_string(spacing) + " is not positive; using " +
+                     std::to_string(kDefaultSpacing));
+        spacing = kDefaultSpacing;
+    }
+    if (bezier.IsEmpty()) {
+        Log::Warning(
+            "VertexPath: the bezier path has no points; using a single point at the origin");
+        AddVertex(glm::vec3(0.0f), glm::vec3(0.0f));
+        FinishTangents();
+        return;
+    }
+    const float finest = std::max(ControlNetLength(bezier) / kMaxVertices,
+                                  LargestCoordinate(bezier) * kMinSpacingPerCoordinate);
+    if (spacing < finest) {
+        Log::Warning("VertexPath: spacing " + std::to_string(spacing) +
+                     " is too fine for this path; using " + std::to_string(finest));
+        spacing = finest;
+    }
+    Sample(bezier, spacing);
+    FinishTangents();
+}
+
+// Walks the curve in small steps, measuring arc length, and drops a vertex each
+// time another `spacing` has been covered. The end anchor is always the last vertex.
+void VertexPath::Sample(const BezierPath& bezier, float spacing) {
+    AddVertex(bezier.Evaluate(0, 0.0f), bezier.Derivative(0, 0.0f));
+    glm::vec3 previous = points_.back();
+    float sinceLast = 0.0f;
+    for (int seg = 0; seg < bezier.NumSegments(); ++seg) {
+        const float net = ControlNetLength(bezier.Segment(seg));
+        const int steps = std::max(1, static_cast<int>(std::ceil(net / spacing * kSamplesPerGap)));
+        float tPrevious = 0.0f;
+        for (int k = 1; k <= steps; ++k) {
+            const float t = static_cast<float>(k) / static_cast<float>(steps);
+            const glm::vec3 p = bezier.Evaluate(seg, t);
+            float step = glm::distance(previous, p);
+            // One vertex at most per step: steps are shorter than a gap, and a
+            // loop here could stall where float rounding makes no progress.
+            if (step > 0.0f && sinceLast + step >= spacing) {
+                const float f = (spacing - sinceLast) / step;
+                const float tVertex = glm::mix(tPrevious, t, f);
+                previous = glm::mix(previous, p, f);
+                AddVertex(previous, bezier.Derivative(seg, tVertex));
+                sinceLast = 0.0f;
+                step = glm::distance(previous, p);
+            }
+            sinceLast += step;
+            previous = p;
+            tPrevious = t;
+        }
+    }
+
+    const int lastSegment = bezier.NumSegments() - 1;
+    const glm::vec3 end = bezier.Points().back();
+    const glm::vec3 endTangent = bezier.Derivative(lastSegment, 1.0f);
+    if (points_.size() > 1 && sinceLast < spacing * kMinLastGap) {
+        points_.pop_back();
+        tangents_.pop_back();
+        distances_.pop_back();
+    }
+    AddVertex(end, endTangent);
+}
+
+// Tangents are kept raw here and made unit length once every vertex is known.
+void VertexPath::AddVertex(const glm::vec3& point, const glm::vec3& tangent) {
+    if (!points_.empty() && point == points_.back()) return;
+    const float along =
+        points_.empty() ? 0.0f : distances_.back() + glm::distance(points_.back(), point);
+    points_.push_back(point);
+    tangents_.push_back(tangent);
+    distances_.push_back(along);
+}
+
+// Where the curve stops dead (a control on its anchor) its derivative vanishes;
+// the direction to the neighbouring vertices stands in there.
+void VertexPath::FinishTangents() {
+    const size_t n = points_.size();
+    for (size_t i = 0; i < n; ++i) {
+        glm::vec3 tangent = SafeNormalize(tangents_[i]);
+        if (tangent == glm::vec3(0.0f)) {
+            const size_t before = i > 0 ? i - 1 : i;
+            const size_t after = i + 1 < n ? i + 1 : i;
+            tangent = SafeNormalize(points_[after] - points_[before]);
+        }
+        tangents_[i] = tangent == glm::vec3(0.0f) ? kForward : tangent;
+    }
+    length_ = distances_.back();
+}
+
+glm::vec3 VertexPath::GetPoint(int i) const {
+    const int clamped = std::clamp(i, 0, NumPoints() - 1);
+    if (clamped != i)
+        Log::Warning("VertexPath::GetPoint: index " + std::to_string(i) + " out of range");
+    return points_[static_cast<size_t>(clamped)];
+}
+
+glm::vec3 VertexPath::GetTangent(int i) const {
+    const int clamped = std::clamp(i, 0, NumPoints() - 1);
+    if (clamped != i)
+        Log::Warning("VertexPath::GetTangent: index " + std::to_string(i) + " out of range");
+    return tangents_[static_cast<size_t>(clamped)];
+}
+
+float VertexPath::GetDistance(int i) const {
+    const int clamped = std::clamp(i, 0, NumPoints() - 1);
+    if (clamped != i)
+        Log::Warning("VertexPath::GetDistance: index " + std::to_string(i) + " out of range");
+    return distances_[static_cast<size_t>(clamped)];
+}
+
+// Maps any distance onto [0, length]. fmod keeps huge distances exact and cheap.
+float VertexPath::OnPath(float d, EndOfPath end) const {
+    if (std::isnan(d) || !(length_ > 0.0f)) return 0.0f;
+    if (end == EndOfPath::Stop) return std::clamp(d, 0.0f, length_);
+    if (!std::isfinite(d)) return 0.0f;
+    if (end == EndOfPath::Loop) {
+        float r = std::fmod(d, length_);
+        if (r < 0.0f) r += length_;
+        // A tiny negative remainder plus the length can round up to the length.
+        return r < length_ ? r : 0.0f;
+    }
+    const float period = 2.0f * length_;
+    float r = std::fmod(d, period);
+    if (r < 0.0f) r += period;
+    if (!(r < period)) r = 0.0f;
+    return r > length_ ? period - r : r;
+}
+
+VertexPath::Place VertexPath::Locate(float d, EndOfPath end) const {
+    if (points_.size() < 2) return {0, 0.0f};
+    const float r = OnPath(d, end);
+    const auto above = std::upper_bound(distances_.begin(), distances_.end(), r);
+    const size_t last = points_.size() - 2;
+    const size_t index = above == distances_.begin()
+                             ? 0
+                             : std::min(static_cast<size_t>(above - distances_.begin()) - 1, last);
+    const float gap = distances_[index + 1] - distances_[index];
+    const float t = gap > 0.0f ? std::clamp((r - distances_[index]) / gap, 0.0f, 1.0f) : 0.0f;
+    return {index, t};
+}
+
+glm::vec3 VertexPath::GetPointAtDistance(float d, EndOfPath end) const {
+    const Place place = Locate(d, end);
+    if (points_.size() < 2) return points_[0];
+    return glm::mix(points_[place.index], points_[place.index + 1], place.t);
+}
+
+glm::vec3 VertexPath::GetDirectionAtDistance(float d, EndOfPath end) const {
+    const Place place = Locate(d, end);
+    if (points_.size() < 2) return tangents_[0];
+    const glm::vec3 blended =
+        SafeNormalize(glm::mix(tangents_[place.index], tangents_[place.index + 1], place.t));
+    if (blended != glm::vec3(0.0f)) return blended;
+    // Neighbouring tangents cancel only at a hairpin; the chord still knows the way.
+    const glm::vec3 chord = SafeNormalize(points_[place.index + 1] - points_[place.index]);
+    return chord != glm::vec3(0.0f) ? chord : tangents_[place.index];
+}
+
+glm::quat VertexPath::GetRotationAtDistance(float d, EndOfPath end) const {
+    return LookRotation(GetDirectionAtDistance(d, end));
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/path/BezierPath.h"
+
+namespace engine {
+
+// What a distance beyond either end of a path means.
+enum class EndOfPath {
+    Loop,     // wraps: the length is the start again, negative counts back from the end
+    Reverse,  // ping-pongs between the ends
+    Stop,     // holds at the nearer end
+};
+
+// A bezier path sampled into vertices evenly spaced along the curve (the last
+// gap may be shorter). Distances are measured along this polyline.
+class VertexPath {
+public:
+    explicit VertexPath(const BezierPath& bezier, float spacing = 0.1f);
+
+    float length() const { return length_; }
+    int NumPoints() const { return static_cast<int>(points_.size()); }
+    // Vertex i, its unit tangent and its distance from the start; i is clamped.
+    glm::vec3 GetPoint(int i) const;
+    glm::vec3 GetTangent(int i) const;
+    float GetDistance(int i) const;
+    glm::vec3 FirstPoint() const { return points_.front(); }
+    glm::vec3 LastPoint() const { return points_.back(); }
+
+    // A NaN distance, or an infinite one that wraps, gives the start.
+    glm::vec3 GetPointAtDistance(float d, EndOfPath end = EndOfPath::Loop) const;
+    // The unit tangent in the path's own direction, also when reversing.
+    glm::vec3 GetDirectionAtDistance(float d, EndOfPath end = EndOfPath::Loop) const;
+    // Looks along the tangent (an object's forward axis is +Z) with world +Y as
+    // up, so what drives on the ground plane stays upright.
+    glm::quat GetRotationAtDistance(float d, EndOfPath end = EndOfPath::Loop) const;
+
+private:
+    struct Place {
+        size_t index;  // the vertex at or before the distance
+        float t;       // fraction of the way to the next vertex
+    };
+
+    void Sample(const BezierPath& bezier, float spacing);
+    void AddVertex(const glm::vec3& point, const glm::vec3& tangent);
+    void FinishTangents();
+    float OnPath(float d, EndOfPath end) const;
+    Place Locate(float d, EndOfPath end) const;
+
+    std::vector<glm::vec3> points_;
+    std::vector<glm::vec3> tangents_;
+    std::vector<float> distances_;
+    float length_ = 0.0f;
+};
+
+}  // namespace engine

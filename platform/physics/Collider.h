@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <glm/glm.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/physics/Bounds.h"
+#include "platform/physics/ColliderShape.h"
+#include "platform/physics/Ray.h"
+
+namespace engine {
+
+class PhysicsWorld;
+
+// A volume that ray casts can hit and trigger volumes can sense. It takes part
+// in its engine's physics only while enabled on an active object: it joins the
+// world in OnEnable and leaves in OnDisable (subclasses that override either
+// must call this base). The world reads its placement at each physics step.
+class Collider : public Component {
+public:
+    Collider() = default;
+    ~Collider() override;
+
+    bool isTrigger = false;
+    glm::vec3 center{0.f};  // offset in the object's local space
+
+    // The volume at the transform's current placement.
+    virtual ColliderShape worldShape() const = 0;
+    Bounds worldBounds() const { return worldShape().bounds(); }
+
+    // The world this collider is registered with, or null.
+    PhysicsWorld* attachedWorld() const { return world_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsWorld;
+
+    PhysicsWorld* world_ = nullptr;
+    int slot_ = -1;          // index in the world's collider list
+    int proxy_ = -1;         // index of its snapshot in the world
+    uint32_t serial_ = 0;    // new at every registration, so re-entry reads as new
+    bool warnedNonFinite_ = false;
+};
+
+inline GameObject& RaycastHit::gameObject() const { return collider->gameObject(); }
+inline Transform& RaycastHit::transform() const { return collider->transform(); }
+
+}  // namespace engine

@@ -1,0 +1,391 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+
+namespace engine {
+
+namespace {
+
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A unit direction, or nothing for a zero or non-finite one.
+bool Normalized(const glm::vec3& v, glm::vec3& out) {
+    if (!Finite(v)) return false;
+    const float len = glm::length(v);
+    if (!(len > 1e-12f) || !std::isfinite(len)) return false;
+    out = v / len;
+    return true;
+}
+
+int LayerBit(int layer) {
+    return layer >= 0 && layer < LayerMask::kLayerCount ? static_cast<int>(1u << layer) : 0;
+}
+
+uint64_t PairKey(uint32_t s1, uint32_t s2) {
+    const uint64_t lo = std::min(s1, s2);
+    const uint64_t hi = std::max(s1, s2);
+    return (lo << 32) | hi;
+}
+
+// Slab test of the ray against an axis-aligned box: a cheap first cut before
+// the exact shape test.
+bool RayMeetsBounds(const Bounds& b, const glm::vec3& origin, const glm::vec3& inverseDir,
+                    float maxDistance) {
+    float t0 = 0.f;
+    float t1 = maxDistance;
+    for (int a = 0; a < 3; ++a) {
+        float ta = (b.min[a] - origin[a]) * inverseDir[a];
+        float tb = (b.max[a] - origin[a]) * inverseDir[a];
+        if (ta > tb) std::swap(ta, tb);
+        // NaN from 0 * inf (ray in the slab's plane) keeps the old limits.
+        t0 = ta > t0 ? ta : t0;
+        t1 = tb < t1 ? tb : t1;
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// DDA distances carry rounding; the grid pads every item by more than this,
+// so stopping this much later than exact is always safe.
+constexpr float kWalkSlack = 1e-4f;
+
+}  // namespace
+
+PhysicsWorld::~PhysicsWorld() { Clear(); }
+
+// ---------------------------------------------------------------- membership
+
+void PhysicsWorld::Add(Collider& c) {
+    if (c.world_ == this) return;
+    if (c.world_) c.world_->Remove(c);
+    c.world_ = this;
+    c.slot_ = static_cast<int>(colliders_.size());
+    colliders_.push_back(&c);
+    if (++nextSerial_ == 0) ++nextSerial_;
+    c.serial_ = nextSerial_;
+    c.proxy_ = static_cast<int>(proxies_.size());
+    proxies_.push_back(MakeProxy(c));
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    if (c.world_ != this) return;
+    if (c.proxy_ >= 0 && static_cast<size_t>(c.proxy_) < proxies_.size()) {
+        Proxy& p = proxies_[static_cast<size_t>(c.proxy_)];
+        if (p.collider == &c) p.collider = nullptr;
+    }
+    Collider* last = colliders_.back();
+    colliders_[static_cast<size_t>(c.slot_)] = last;
+    last->slot_ = c.slot_;
+    colliders_.pop_back();
+    c.world_ = nullptr;
+    c.slot_ = -1;
+    c.proxy_ = -1;
+}
+
+void PhysicsWorld::Clear() {
+    for (Collider* c : colliders_) {
+        c->world_ = nullptr;
+        c->slot_ = -1;
+        c->proxy_ = -1;
+    }
+    colliders_.clear();
+    proxies_.clear();
+    griddedCount_ = 0;
+    bounds_.clear();
+    usable_.clear();
+    triggers_.clear();
+    grid_.Clear();
+    found_.clear();
+    contacts_.clear();
+    nextContacts_.clear();
+    if (!stepping_) events_.clear();  // otherwise Deliver is walking it
+}
+
+bool PhysicsWorld::InWorld(const Ref<Collider>& collider, uint32_t serial) const {
+    const Collider* c = collider.get();
+    return c && c->world_ == this && c->serial_ == serial;
+}
+
+// ---------------------------------------------------------------- snapshot
+
+PhysicsWorld::Proxy PhysicsWorld::MakeProxy(Collider& c) const {
+    Proxy p;
+    p.collider = &c;
+    p.object = &c.gameObject();
+    p.serial = c.serial_;
+    p.trigger = c.isTrigger;
+    p.layerBit = LayerBit(p.object->layer);
+    p.shape = c.worldShape();
+    p.valid = p.shape.IsFinite();
+    if (p.valid) {
+        p.bounds = p.shape.bounds();
+        c.warnedNonFinite_ = false;
+    } else if (!c.warnedNonFinite_) {
+        c.warnedNonFinite_ = true;
+        Log::Warning("Collider on '" + p.object->name +
+                     "' has a non-finite position or size; it takes no part in physics until "
+                     "it is finite again");
+    }
+    return p;
+}
+
+void PhysicsWorld::Snapshot() {
+    const size_t n = colliders_.size();
+    proxies_.resize(n);
+    bounds_.resize(n);
+    usable_.resize(n);
+    triggers_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        Collider& c = *colliders_[i];
+        c.proxy_ = static_cast<int>(i);
+        proxies_[i] = MakeProxy(c);
+        bounds_[i] = proxies_[i].bounds;
+        usable_[i] = proxies_[i].valid ? 1 : 0;
+        if (proxies_[i].valid && proxies_[i].trigger) triggers_.push_back(static_cast<uint32_t>(i));
+    }
+    griddedCount_ = n;
+    grid_.Build(bounds_, usable_);
+}
+
+void PhysicsWorld::SyncTransforms() { Snapshot(); }
+
+// ---------------------------------------------------------------- triggers
+
+void PhysicsWorld::Step() {
+    if (stepping_) {
+        Log::Warning("PhysicsWorld::Step called from a trigger callback; ignored");
+        return;
+    }
+    stepping_ = true;
+    Snapshot();
+    FindContacts();
+    DiffContacts();
+    Deliver();
+    stepping_ = false;
+}
+
+void PhysicsWorld::FindContacts() {
+    found_.clear();
+    for (uint32_t t : triggers_) {
+        if (grid_.IsGridded(t))
+            FindContactsOfGridded(t);
+        else
+            FindContactsOfOversized(t);
+    }
+    std::sort(found_.begin(), found_.end(),
+              [](const Found& x, const Found& y) { return x.key < y.key; });
+}
+
+// Each pair is taken once: in the cell that holds the low corner of the two
+// boxes' intersection, and for two triggers only from the lower index.
+// Oversized triggers are not in the grid, so they look for their own pairs.
+void PhysicsWorld::FindContactsOfGridded(uint32_t t) {
+    const Proxy& p = proxies_[t];
+    SpatialGrid::ForEachCell(grid_.RangeOf(p.bounds), [&](uint64_t key) {
+        grid_.ForEachInCell(key, [&](uint32_t o) {
+            if (o == t) return;
+            const Proxy& q = proxies_[o];
+            if (q.trigger && o < t) return;
+            if (!p.bounds.Intersects(q.bounds)) return;
+            if (grid_.KeyOf(glm::max(p.bounds.min, q.bounds.min)) != key) return;
+            ConsiderPair(t, o);
+        });
+    });
+    for (uint32_t o : grid_.oversized())
+        if (!proxies_[o].trigger) ConsiderPair(t, o);
+}
+
+void PhysicsWorld::FindContactsOfOversized(uint32_t t) {
+    for (uint32_t o = 0; o < griddedCount_; ++o) {
+        if (o == t) continue;
+        const Proxy& q = proxies_[o];
+        if (q.trigger && !grid_.IsGridded(o) && o < t) continue;
+        ConsiderPair(t, o);
+    }
+}
+
+void PhysicsWorld::ConsiderPair(uint32_t t, uint32_t o) {
+    const Proxy& p = proxies_[t];
+    const Proxy& q = proxies_[o];
+    if (!q.valid || !q.collider || q.object == p.object) return;
+    if (!p.bounds.Intersects(q.bounds) || !ShapesOverlap(p.shape, q.shape)) return;
+    found_.push_back({PairKey(p.serial, q.serial), t, o});
+}
+
+// Both lists are sorted by key: a merge tells new contacts from lasting and ended ones.
+void PhysicsWorld::DiffContacts() {
+    nextContacts_.clear();
+    events_.clear();
+    size_t i = 0;
+    size_t j = 0;
+    while (i < contacts_.size() || j < found_.size()) {
+        const bool ended =
+            j == found_.size() || (i < contacts_.size() && contacts_[i].key < found_[j].key);
+        const bool began =
+            !ended && (i == contacts_.size() || found_[j].key < contacts_[i].key);
+        if (ended) {
+            // A contact that ends because a collider left the world ends silently.
+            Contact& c = contacts_[i++];
+            if (InWorld(c.a, c.serialA) && InWorld(c.b, c.serialB))
+                events_.push_back({std::move(c), false});
+        } else if (began) {
+            const Found& f = found_[j++];
+            const Proxy& pa = proxies_[f.a];
+            const Proxy& pb = proxies_[f.b];
+            nextContacts_.push_back({f.key, Ref<Collider>(pa.collider), Ref<Collider>(pb.collider),
+                                     pa.serial, pb.serial});
+            events_.push_back({nextContacts_.back(), true});
+        } else {
+            nextContacts_.push_back(std::move(contacts_[i++]));
+            ++j;
+        }
+    }
+    contacts_.swap(nextContacts_);
+}
+
+// Callbacks may move, deactivate or destroy anything, so every delivery first
+// checks that both colliders are still in the world and the receiver active.
+void PhysicsWorld::Deliver() {
+    for (size_t k = 0; k < events_.size(); ++k) {
+        DeliverTo(events_[k], true);
+        DeliverTo(events_[k], false);
+    }
+}
+
+void PhysicsWorld::DeliverTo(const TriggerEvent& e, bool toA) {
+    const Contact& c = e.contact;
+    const Collider* self = (toA ? c.a : c.b).get();
+    if (!self) return;
+    const Ref<GameObject> receiver(&self->gameObject());
+    for (size_t i = 0;; ++i) {
+        if (!InWorld(c.a, c.serialA) || !InWorld(c.b, c.serialB)) return;
+        const GameObject* object = receiver.get();
+        if (!object || !object->activeInHierarchy()) return;
+        const auto& components = object->components();
+        if (i >= components.size()) return;
+        Component& component = *components[i];
+        if (!component.isActiveAndEnabled()) continue;
+        Collider& other = *(toA ? c.b : c.a);
+        if (e.enter)
+            component.OnTriggerEnter(other);
+        else
+            component.OnTriggerExit(other);
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+bool PhysicsWorld::Accepts(const Proxy& p, int layerMask, bool hitTriggers) const {
+    return p.valid && p.collider && (p.layerBit & layerMask) != 0 && (hitTriggers || !p.trigger);
+}
+
+template <class F>
+void PhysicsWorld::ForEachRayCandidate(const glm::vec3& origin, const glm::vec3& dir,
+                                       float maxDistance, F&& test, const float* stopAfter) const {
+    for (uint32_t i : grid_.oversized()) test(i);
+    for (size_t i = griddedCount_; i < proxies_.size(); ++i) test(static_cast<uint32_t>(i));
+    const bool walked = grid_.WalkRay(origin, dir, maxDistance, [&](uint64_t key, float tEnter) {
+        if (stopAfter && *stopAfter + kWalkSlack < tEnter) return false;
+        grid_.ForEachInCell(key, test);
+        return true;
+    });
+    if (walked) return;
+    for (uint32_t i = 0; i < griddedCount_; ++i)
+        if (grid_.IsGridded(i)) test(i);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin,
+                                                const glm::vec3& direction, float maxDistance,
+                                                int layerMask, bool hitTriggers) const {
+    glm::vec3 dir;
+    if (!Finite(origin) || !Normalized(direction, dir) || !(maxDistance > 0.f)) return std::nullopt;
+    float best = maxDistance;
+    const Proxy* bestProxy = nullptr;
+    ShapeRayHit bestHit;
+    const glm::vec3 inverseDir = 1.f / dir;
+    auto test = [&](uint32_t i) {
+        const Proxy& p = proxies_[i];
+        if (!Accepts(p, layerMask, hitTriggers)) return;
+        if (!RayMeetsBounds(p.bounds, origin, inverseDir, best)) return;
+        const auto hit = RaycastShape(p.shape, origin, dir, best);
+        if (!hit || (bestProxy && hit->distance >= best)) return;
+        best = hit->distance;
+        bestProxy = &p;
+        bestHit = *hit;
+    };
+    ForEachRayCandidate(origin, dir, maxDistance, test, &best);
+    if (!bestProxy) return std::nullopt;
+    return RaycastHit{bestProxy->collider, origin + dir * bestHit.distance, bestHit.normal,
+                      bestHit.distance};
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask,
+                                                bool hitTriggers) const {
+    return Raycast(ray.origin, ray.direction, maxDistance, layerMask, hitTriggers);
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin,
+                                                 const glm::vec3& direction, float maxDistance,
+                                                 int layerMask, bool hitTriggers) const {
+    std::vector<RaycastHit> hits;
+    glm::vec3 dir;
+    if (!Finite(origin) || !Normalized(direction, dir) || !(maxDistance > 0.f)) return hits;
+    std::vector<std::pair<uint32_t, ShapeRayHit>> found;
+    ForEachRayCandidate(
+        origin, dir, maxDistance,
+        [&](uint32_t i) {
+            const Proxy& p = proxies_[i];
+            if (!Accepts(p, layerMask, hitTriggers)) return;
+            if (auto hit = RaycastShape(p.shape, origin, dir, maxDistance)) found.push_back({i, *hit});
+        },
+        nullptr);
+    // A collider filed under several cells is met once per cell.
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const auto& x, const auto& y) { return x.first == y.first; }),
+                found.end());
+    std::stable_sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+        return x.second.distance < y.second.distance;
+    });
+    hits.reserve(found.size());
+    for (const auto& [i, hit] : found)
+        hits.push_back({proxies_[i].collider, origin + dir * hit.distance, hit.normal, hit.distance});
+    return hits;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
+                                                   int layerMask, bool hitTriggers) const {
+    std::vector<Collider*> result;
+    if (!Finite(center) || !(radius >= 0.f) || !std::isfinite(radius)) return result;
+    const ColliderShape sphere = ColliderShape::Sphere(center, radius);
+    const Bounds bounds = sphere.bounds();
+    std::vector<uint32_t> found;
+    auto test = [&](uint32_t i) {
+        const Proxy& p = proxies_[i];
+        if (!Accepts(p, layerMask, hitTriggers) || !p.bounds.Intersects(bounds)) return;
+        if (ShapesOverlap(p.shape, sphere)) found.push_back(i);
+    };
+    for (uint32_t i : grid_.oversized()) test(i);
+    for (size_t i = griddedCount_; i < proxies_.size(); ++i) test(static_cast<uint32_t>(i));
+    const SpatialGrid::CellRange range = grid_.RangeOf(bounds);
+    if (range.CellCount() <= std::max<uint64_t>(64, griddedCount_)) {
+        SpatialGrid::ForEachCell(range, [&](uint64_t key) { grid_.ForEachInCell(key, test); });
+    } else {
+        for (uint32_t i = 0; i < griddedCount_; ++i)
+            if (grid_.IsGridded(i)) test(i);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    result.reserve(found.size());
+    for (uint32_t i : found) result.push_back(proxies_[i].collider);
+    return result;
+}
+
+}  // namespace engine

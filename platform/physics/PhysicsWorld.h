@@ -1,0 +1,125 @@
+#pragma once
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/ColliderShape.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/physics/Ray.h"
+#include "platform/physics/SpatialGrid.h"
+
+namespace engine {
+
+// Colliders, triggers and ray casts of one engine. Main thread only.
+//
+// Queries see the world as it stood at the last Step (or SyncTransforms):
+// colliders moved since then are found where they were. A collider that joins
+// between steps is placed where it stands when it joins; one that leaves is
+// gone at once.
+class PhysicsWorld {
+public:
+    PhysicsWorld() = default;
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Reads every collider's placement, then delivers trigger enters and exits
+    // for this frame.
+    void Step();
+    // Drops every collider and every trigger contact.
+    void Clear();
+    // Reads every collider's placement again without delivering triggers.
+    void SyncTransforms();
+
+    // Nearest hit within maxDistance on the layers of the mask. Trigger volumes
+    // are skipped unless hitTriggers. A zero or non-finite direction hits nothing.
+    std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                      float maxDistance, int layerMask = LayerMask::Everything,
+                                      bool hitTriggers = false) const;
+    std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance,
+                                      int layerMask = LayerMask::Everything,
+                                      bool hitTriggers = false) const;
+    // Every hit, nearest first, one per collider.
+    std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                       float maxDistance, int layerMask = LayerMask::Everything,
+                                       bool hitTriggers = false) const;
+    // Colliders whose volume overlaps or touches the sphere.
+    std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
+                                         int layerMask = LayerMask::Everything,
+                                         bool hitTriggers = false) const;
+
+    // Grid cell edge in world units; takes effect at the next Step.
+    void SetCellSize(float size) { grid_.SetCellSize(size); }
+    float cellSize() const { return grid_.cellSize(); }
+    size_t colliderCount() const { return colliders_.size(); }
+
+    // Called by Collider when it is enabled and disabled.
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+
+private:
+    // A collider as it stood at the last step.
+    struct Proxy {
+        ColliderShape shape;
+        Bounds bounds;
+        Collider* collider = nullptr;  // null once it has left the world
+        const GameObject* object = nullptr;
+        uint32_t serial = 0;
+        int layerBit = 0;
+        bool trigger = false;
+        bool valid = false;  // finite placement
+    };
+    // Two colliders in contact; `a` is a trigger.
+    struct Contact {
+        uint64_t key = 0;  // lower serial << 32 | higher serial
+        Ref<Collider> a;
+        Ref<Collider> b;
+        uint32_t serialA = 0;
+        uint32_t serialB = 0;
+    };
+    struct Found {
+        uint64_t key;
+        uint32_t a;
+        uint32_t b;
+    };
+    struct TriggerEvent {
+        Contact contact;
+        bool enter;
+    };
+
+    Proxy MakeProxy(Collider& collider) const;
+    void Snapshot();
+    void FindContacts();
+    void FindContactsOfGridded(uint32_t trigger);
+    void FindContactsOfOversized(uint32_t trigger);
+    void ConsiderPair(uint32_t trigger, uint32_t other);
+    void DiffContacts();
+    void Deliver();
+    void DeliverTo(const TriggerEvent& event, bool toA);
+    bool InWorld(const Ref<Collider>& collider, uint32_t serial) const;
+    bool Accepts(const Proxy& p, int layerMask, bool hitTriggers) const;
+
+    template <class F>
+    void ForEachRayCandidate(const glm::vec3& origin, const glm::vec3& dir, float maxDistance,
+                             F&& test, const float* stopAfter) const;
+
+    std::vector<Collider*> colliders_;
+    std::vector<Proxy> proxies_;      // [0, griddedCount_) in the grid, the rest joined since
+    size_t griddedCount_ = 0;
+    std::vector<Bounds> bounds_;
+    std::vector<uint8_t> usable_;
+    std::vector<uint32_t> triggers_;
+    SpatialGrid grid_;
+
+    std::vector<Found> found_;
+    std::vector<Contact> contacts_;   // sorted by key
+    std::vector<Contact> nextContacts_;
+    std::vector<TriggerEvent> events_;
+    uint32_t nextSerial_ = 0;
+    bool stepping_ = false;
+};
+
+}  // namespace engine

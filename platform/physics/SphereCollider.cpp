@@ -1,0 +1,17 @@
+#include "platform/physics/SphereCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Transform.h"
+
+namespace engine {
+
+ColliderShape SphereCollider::worldShape() const {
+    const Transform& t = transform();
+    const glm::vec3 s = glm::abs(t.lossyScale());
+    const float scale = std::max({s.x, s.y, s.z});
+    return ColliderShape::Sphere(t.TransformPoint(center), radius * scale);
+}
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/store/KeyValueStore.h"
+
+namespace engine {
+
+// A store that keeps its values in memory only; for tests.
+class MemoryStore : public KeyValueStore {
+public:
+    int GetInt(const std::string& key, int defaultValue = 0) override;
+    float GetFloat(const std::string& key, float defaultValue = 0.f) override;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") override;
+    void SetInt(const std::string& key, int value) override;
+    void SetFloat(const std::string& key, float value) override;
+    void SetString(const std::string& key, const std::string& value) override;
+    bool HasKey(const std::string& key) override;
+    std::vector<Entry> AllEntries() override;
+
+private:
+    const Entry* Find(const std::string& key, Entry::Kind kind) const;
+    Entry& Replace(const std::string& key, Entry::Kind kind);
+
+    std::map<std::string, Entry> entries_;
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Object.h"
+#include "platform/ui/GuiContext.h"
+
+namespace engine {
+
+class Button;
+class Graphic;
+class Input;
+
+// The engine's UI: keeps the enabled graphics and buttons and routes the
+// primary pointer to them, topmost first. Draw order: canvases by sorting
+// order, then the hierarchy depth first, later siblings on top.
+//
+// A click is delivered as the common engine does it: the press picks the
+// button under the pointer, and the click fires when the pointer is released
+// over that same button, if it is interactable then. The topmost raycast
+// target decides alone: a graphic that belongs to no button, or to a button
+// that is not interactable, swallows the press.
+class UISystem {
+public:
+    // Once a frame, before the components' updates.
+    void ProcessPointer(Input& input);
+
+    // The pointer is over a UI element this frame; world input ignores it.
+    bool PointerOverUI() const { return pointerOverUI_; }
+    bool IsPointerOverGameObject() const { return pointerOverUI_; }
+
+    // Every visible graphic, bottom first: what the backend draws.
+    std::vector<const Graphic*> DrawList() const;
+    // The topmost visible raycast target at a screen point, or null.
+    const Graphic* Raycast(glm::vec2 screenPoint) const;
+    // The button a press at that point reaches (interactable or not), or null.
+    Button* ButtonAt(glm::vec2 screenPoint) const;
+    // An enabled button by its object's name; a visible one wins over a
+    // hidden one, then the earlier enabled.
+    Button* FindButton(const std::string& objectName) const;
+    // The tint a button puts on its face graphic; white for other graphics.
+    glm::vec4 TintOf(const Graphic& graphic) const;
+
+    GuiContext& gui() { return gui_; }
+    // Lets the frame loop mark the start of its GUI pass exactly.
+    void BeginGuiPass() { gui_.BeginPass(); }
+
+    // --- called by Graphic and Button when enabled and disabled ---
+    void Register(Graphic& graphic);
+    void Unregister(Graphic& graphic);
+    void Register(Button& button);
+    void Unregister(Button& button);
+
+private:
+    void RoutePrimary(const Input& input, const Graphic* hit);
+
+    std::vector<Graphic*> graphics_;
+    std::vector<Button*> buttons_;
+    Ref<Button> pressed_;
+    bool pointerOverUI_ = false;
+    GuiContext gui_;
+};
+
+}  // namespace engine

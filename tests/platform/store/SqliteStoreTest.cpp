@@ -1,0 +1,353 @@
+#include "platform/store/SqliteStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/platform/store/TempDir.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing_support::TempDir;
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& item : fs::directory_iterator(dir)) files.push_back(item.path().filename());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A raw connection, for what the game itself never does to its file.
+class RawDatabase {
+public:
+    explicit RawDatabase(const fs::path& file) { sqlite3_open(file.c_str(), &db_); }
+    ~RawDatabase() { sqlite3_close(db_); }
+    RawDatabase(const RawDatabase&) = delete;
+    RawDatabase& operator=(const RawDatabase&) = delete;
+
+    void Exec(const std::string& sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << sql << ": " << (error ? error : "");
+        sqlite3_free(error);
+    }
+    int UserVersion() {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &statement, nullptr);
+        sqlite3_step(statement);
+        const int version = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        return version;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class SqliteStoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<SqliteStore> Open(std::string* message = nullptr) {
+        std::string ignored;
+        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file_, message ? message : &ignored);
+        if (store) store->onError = [this](const std::string& e) { errors_.push_back(e); };
+        return store;
+    }
+
+    // A closed store file holding `keys` long strings, so that it spans many pages.
+    void WriteStoreWithKeys(int keys) {
+        std::unique_ptr<SqliteStore> store = Open();
+        ASSERT_TRUE(store);
+        for (int n = 0; n < keys; ++n)
+            store->SetString("key" + std::to_string(n), std::string(200, 'v'));
+    }
+
+    TempDir dir_;
+    fs::path file_ = dir_ / "progress.db";
+    std::vector<std::string> errors_;
+};
+
+// What a damaged store file looks like, and what must happen: the file is kept under a new
+// name with every byte it had, the player is told which file and where it went, and a fresh
+// store opens in its place.
+struct DamagedFile {
+    const char* name;
+    std::string (*make)(SqliteStoreTest&, const fs::path& file);
+};
+
+class DamagedStoreFileTest : public SqliteStoreTest,
+                             public ::testing::WithParamInterface<DamagedFile> {};
+
+TEST_P(DamagedStoreFileTest, IsMovedAsideAndAFreshStoreOpens) {
+    const std::string original = GetParam().make(*this, file_);
+    ASSERT_FALSE(HasFailure());
+    WriteBytes(dir_ / "progress.db-wal", "wal bytes");
+
+    std::string message;
+    std::unique_ptr<SqliteStore> store = Open(&message);
+    ASSERT_TRUE(store) << message;
+
+    const std::vector<fs::path> files = FilesIn(dir_.path());
+    fs::path moved;
+    for (const fs::path& f : files) {
+        if (f.string().starts_with("progress.db.corrupt-") && !f.string().ends_with("-wal") &&
+            !f.string().ends_with("-shm"))
+            moved = dir_ / f;
+    }
+    ASSERT_FALSE(moved.empty()) << ::testing::PrintToString(files);
+    EXPECT_TRUE(ReadBytes(moved) == original) << "the moved file is not the damaged file";
+    fs::path movedWal = moved;
+    movedWal += "-wal";
+    EXPECT_EQ(ReadBytes(movedWal), "wal bytes");
+    EXPECT_THAT(message, AllOf(HasSubstr(file_.string()), HasSubstr("not a readable database"),
+                               HasSubstr(moved.string())));
+
+    EXPECT_THAT(store->AllEntries(), IsEmpty());
+    store->SetFloat("Money", 10.f);
+    store.reset();
+    store = Open(&message);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(store->GetFloat("Money"), 10.f);
+    EXPECT_THAT(errors_, IsEmpty());
+}
+
+std::string GarbageBytes(SqliteStoreTest&, const fs::path& file) {
+    std::string bytes;
+    for (int n = 0; n < 8192; ++n) bytes += static_cast<char>((n * 7919) % 251);
+    WriteBytes(file, bytes);
+    return bytes;
+}
+
+std::string TruncatedHeader(SqliteStoreTest& test, const fs::path& file) {
+    {
+        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file);
+        store->SetInt("car1x", 4);
+    }
+    (void)test;
+    const std::string bytes = ReadBytes(file).substr(0, 60);
+    WriteBytes(file, bytes);
+    return bytes;
+}
+
+std::string CutShort(SqliteStoreTest&, const fs::path& file) {
+    {
+        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file);
+        for (int n = 0; n < 500; ++n)
+            store->SetString("key" + std::to_string(n), std::string(200, 'v'));
+    }
+    std::string bytes = ReadBytes(file);
+    bytes.resize(bytes.size() / 2);
+    WriteBytes(file, bytes);
+    return bytes;
+}
+
+std::string DamagedPage(SqliteStoreTest&, const fs::path& file) {
+    {
+        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file);
+        for (int n = 0; n < 500; ++n)
+            store->SetString("key" + std::to_string(n), std::string(200, 'v'));
+    }
+    std::string bytes = ReadBytes(file);
+    // The page size is the big-endian 16-bit number at offset 16 of the header.
+    const size_t pageSize =
+        static_cast<unsigned char>(bytes[16]) * 256u + static_cast<unsigned char>(bytes[17]);
+    // Overwrite the start of the third page: a b-tree page header.
+    for (size_t n = 0; n < 200; ++n) bytes[2 * pageSize + n] = static_cast<char>(0xA5);
+    WriteBytes(file, bytes);
+    return bytes;
+}
+
+std::string ForeignEntriesTable(SqliteStoreTest&, const fs::path& file) {
+    {
+        RawDatabase raw(file);
+        raw.Exec("CREATE TABLE entries (id INTEGER PRIMARY KEY, payload BLOB)");
+        raw.Exec("INSERT INTO entries (payload) VALUES (x'0102')");
+    }
+    return ReadBytes(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedStoreFileTest,
+                         ::testing::Values(DamagedFile{"GarbageBytes", GarbageBytes},
+                                           DamagedFile{"TruncatedHeader", TruncatedHeader},
+                                           DamagedFile{"CutShort", CutShort},
+                                           DamagedFile{"DamagedPage", DamagedPage},
+                                           DamagedFile{"ForeignEntriesTable", ForeignEntriesTable}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(SqliteStoreTest, DamageTwiceInOneSecondKeepsBothMovedFiles) {
+    std::string message;
+    WriteBytes(file_, "first damaged file");
+    ASSERT_TRUE(Open(&message)) << message;
+    WriteBytes(file_, "second damaged file");
+    fs::remove(dir_ / "progress.db-wal");
+    fs::remove(dir_ / "progress.db-shm");
+    ASSERT_TRUE(Open(&message)) << message;
+
+    std::vector<std::string> moved;
+    for (const fs::path& f : FilesIn(dir_.path())) {
+        if (f.string().starts_with("progress.db.corrupt-")) moved.push_back(ReadBytes(dir_ / f));
+    }
+    std::sort(moved.begin(), moved.end());
+    EXPECT_THAT(moved, ElementsAre("first damaged file", "second damaged file"));
+}
+
+TEST_F(SqliteStoreTest, NoStoreWhereNoFileCanBeMade) {
+    WriteBytes(dir_ / "a file", "not a folder");
+    fs::create_directory(dir_ / "a folder");
+    const fs::path places[] = {dir_ / "a file" / "progress.db", dir_ / "a folder"};
+    for (const fs::path& place : places) {
+        SCOPED_TRACE(place);
+        std::string message;
+        EXPECT_EQ(SqliteStore::Open(place, &message), nullptr);
+        EXPECT_THAT(message, HasSubstr(place.string()));
+    }
+    EXPECT_THAT(FilesIn(dir_.path()), ElementsAre("a file", "a folder"));
+    EXPECT_EQ(ReadBytes(dir_ / "a file"), "not a folder");
+}
+
+TEST_F(SqliteStoreTest, FileFromANewerVersionKeepsItsValuesAndVersion) {
+    Open()->SetInt("car1x", 3);
+    RawDatabase(file_).Exec("PRAGMA user_version = 7");
+
+    std::string message;
+    std::unique_ptr<SqliteStore> store = Open(&message);
+    ASSERT_TRUE(store);
+    EXPECT_THAT(message, AllOf(HasSubstr(file_.string()), HasSubstr("newer version")));
+    EXPECT_EQ(store->GetInt("car1x"), 3);
+    store->SetInt("car1x", 4);
+    store.reset();
+    EXPECT_EQ(RawDatabase(file_).UserVersion(), 7);
+}
+
+TEST_F(SqliteStoreTest, ValuesEditedByHandReadAsDefaultAndAreReportedOnce) {
+    Open()->SetInt("placeholder", 0);
+    struct Case {
+        const char* key;
+        const char* kindAndValue;
+    };
+    const Case cases[] = {
+        {"NumOfCars", "'int', 'three'"},
+        {"car1x", "'int', 4294967296"},
+        {"Money", "'float', 1e300"},
+        {"CurrentCarPrice", "'float', 'cheap'"},
+        {"canBuyFeverMode", "'string', x'74'"},
+        {"sfx", "'int', 1.5"},
+    };
+    {
+        RawDatabase raw(file_);
+        for (const Case& c : cases) {
+            raw.Exec(std::string("INSERT INTO entries VALUES ('") + c.key + "', " + c.kindAndValue +
+                     ")");
+        }
+    }
+    std::unique_ptr<SqliteStore> store = Open();
+    ASSERT_TRUE(store);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(store->GetInt("NumOfCars", -1), -1);
+        EXPECT_EQ(store->GetInt("car1x", -1), -1);
+        EXPECT_EQ(store->GetFloat("Money", -1.f), -1.f);
+        EXPECT_EQ(store->GetFloat("CurrentCarPrice", -1.f), -1.f);
+        EXPECT_EQ(store->GetString("canBuyFeverMode", "no"), "no");
+        EXPECT_EQ(store->GetInt("sfx", -1), -1);
+    }
+    ASSERT_EQ(errors_.size(), std::size(cases));
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        EXPECT_THAT(errors_[n], AllOf(HasSubstr(std::string("\"") + cases[n].key + "\""),
+                                      HasSubstr(file_.string())));
+    }
+    // The dump skips them too, and writing a key makes it good again.
+    EXPECT_EQ(store->AllEntries().size(), 1u);
+    store->SetInt("NumOfCars", 2);
+    EXPECT_EQ(store->GetInt("NumOfCars", -1), 2);
+    EXPECT_EQ(errors_.size(), std::size(cases));
+}
+
+TEST_F(SqliteStoreTest, WriteRefusedByAnotherWriterIsReportedAndTheGameGoesOn) {
+    std::unique_ptr<SqliteStore> store = Open();
+    ASSERT_TRUE(store);
+    store->SetFloat("Money", 1.f);
+    {
+        // Another copy of the game holding the file's write lock.
+        RawDatabase other(file_);
+        other.Exec("BEGIN IMMEDIATE");
+        store->SetFloat("Money", 2.f);
+        store->SetFloat("Money", 3.f);
+        other.Exec("ROLLBACK");
+    }
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_THAT(errors_[0], AllOf(HasSubstr("\"Money\""), HasSubstr(file_.string())));
+    EXPECT_EQ(store->GetFloat("Money"), 1.f);
+
+    store->SetFloat("Money", 4.f);
+    store.reset();
+    EXPECT_EQ(Open()->GetFloat("Money"), 4.f);
+    EXPECT_EQ(errors_.size(), 1u);
+}
+
+// A copy of the main file alone shows what a checkpoint has moved out of the WAL.
+int KeysInMainFileCopy(const fs::path& file, const fs::path& copy) {
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    std::unique_ptr<SqliteStore> store = SqliteStore::Open(copy);
+    return store ? static_cast<int>(store->AllEntries().size()) : -1;
+}
+
+TEST_F(SqliteStoreTest, WritesReachTheMainFileOnlyThroughCheckpoints) {
+    Open()->SetInt("from last session", 1);  // closing checkpoints everything
+    std::unique_ptr<SqliteStore> store = Open();
+    ASSERT_TRUE(store);
+    const int fewerThanAnAutomaticCheckpoint = SqliteStore::kCommitsPerCheckpoint / 2;
+    for (int n = 0; n < fewerThanAnAutomaticCheckpoint; ++n)
+        store->SetInt("k" + std::to_string(n), n);
+
+    fs::create_directory(dir_ / "copy");
+    const fs::path copy = dir_ / "copy" / "progress.db";
+    EXPECT_EQ(KeysInMainFileCopy(file_, copy), 1);
+    store->Checkpoint();
+    EXPECT_EQ(KeysInMainFileCopy(file_, copy), 1 + fewerThanAnAutomaticCheckpoint);
+    EXPECT_THAT(errors_, IsEmpty());
+}
+
+TEST_F(SqliteStoreTest, CheckpointsFromAnotherThreadWhileWriting) {
+    std::unique_ptr<SqliteStore> store = Open();
+    ASSERT_TRUE(store);
+    std::atomic<bool> done{false};
+    std::thread checkpointing([&] {
+        while (!done) store->Checkpoint();
+    });
+    const int writes = 3 * SqliteStore::kCommitsPerCheckpoint;
+    for (int n = 0; n < writes; ++n) store->SetInt("k" + std::to_string(n), n);
+    done = true;
+    checkpointing.join();
+
+    store.reset();
+    store = Open();
+    for (int n = 0; n < writes; ++n) ASSERT_EQ(store->GetInt("k" + std::to_string(n), -1), n);
+    EXPECT_THAT(errors_, IsEmpty());
+}
+
+}  // namespace
+}  // namespace engine
