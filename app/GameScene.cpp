@@ -1,0 +1,284 @@
+#include "app/GameScene.h"
+
+#include <cmath>
+
+#include "game/presentation/AudioManager.h"
+#include "game/progression/RoadsManager.h"
+#include "game/state/MoneyConverter.h"
+#include "game/state/SaveSystem.h"
+#include "game/state/UIManager.h"
+#include "game/traffic/CarMechanics.h"
+#include "game/traffic/Configurations.h"
+#include "game/traffic/PathCreator.h"
+#include "game/traffic/PoolManager.h"
+#include "game/traffic/PopUpText.h"
+#include "game/traffic/StationData.h"
+#include "game/traffic/Stations.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/core/Engine.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/render/BoxRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
+
+namespace {
+
+using engine::Engine;
+using engine::GameObject;
+
+const glm::vec4 kStationColour{0.93f, 0.91f, 0.86f, 1.f};
+const glm::vec4 kRoadColour{0.30f, 0.32f, 0.36f, 1.f};
+
+void BuildPersistentManagers(Engine& e, const LevelData& level) {
+    auto& save = e.CreateObject("SaveSystem").AddComponent<SaveSystem>();
+    save.Money = level.tuning.money;
+    save.CurrentCarPrice = level.tuning.carPrice;
+    save.CurrentMergePrice = level.tuning.mergePrice;
+
+    GameObject& audioObject = e.CreateObject("AudioManager");
+    auto& audio = audioObject.AddComponent<AudioManager>();
+    audio.BGSource = &e.CreateObject("BGSource", &audioObject.transform())
+                          .AddComponent<engine::AudioSource>();
+    audio.SFXSource = &e.CreateObject("SFXSource", &audioObject.transform())
+                           .AddComponent<engine::AudioSource>();
+    audio.LoadSynthesisedClips();
+}
+
+engine::Prefab MakeParticlePrefab(const PoolSpec& spec, glm::vec4 colour) {
+    return {spec.name, [spec, colour](GameObject& o) {
+                auto& p = o.AddComponent<engine::ParticleSystem>();
+                p.duration = spec.duration;
+                p.startColor = colour;
+            }};
+}
+
+engine::Prefab MakePopUpPrefab() {
+    return {"popupscore", [](GameObject& o) {
+                auto& label = o.AddComponent<engine::Label>();
+                label.color = {1.f, 0.85f, 0.2f, 1.f};
+                label.fontSize = 34;
+                label.bold = true;
+                label.raycastTarget = false;
+                o.AddComponent<PopUpText>().text = &label;
+            }};
+}
+
+glm::vec4 ParticleColour(const std::string& name) {
+    if (name == "newcar") return {0.5f, 0.9f, 1.f, 1.f};
+    if (name == "mergecar") return {1.f, 0.8f, 0.3f, 1.f};
+    if (name == "roadunlock") return {0.85f, 0.85f, 0.8f, 1.f};
+    return {1.f, 1.f, 0.6f, 1.f};
+}
+
+void BuildPools(Engine& e, const LevelData& level) {
+    auto& pools = e.CreateObject("PoolManager").AddComponent<PoolManager>();
+    for (const PoolSpec& spec : level.pools) {
+        Pool pool;
+        pool.PoolName = spec.name;
+        pool.PoolSize = spec.size;
+        if (spec.name == "popupscore") {
+            pool.Prefab = MakePopUpPrefab();
+        } else if (spec.name.rfind("car", 0) == 0 && spec.name.size() > 4 && spec.name.back() == 'x') {
+            const int lvl = std::atoi(spec.name.substr(3, spec.name.size() - 4).c_str());
+            if (lvl >= 1 && lvl <= static_cast<int>(level.carLevels.size()))
+                pool.Prefab = MakeCarPrefab(level.carLevels[static_cast<size_t>(lvl - 1)]);
+        } else {
+            pool.Prefab = MakeParticlePrefab(spec, ParticleColour(spec.name));
+        }
+        pools.Pools.push_back(std::move(pool));
+    }
+}
+
+PathCreator& MakePath(Engine& e, const std::string& name, const std::vector<glm::vec3>& points,
+                      engine::Transform& parent) {
+    auto& path = e.CreateObject(name, &parent).AddComponent<PathCreator>();
+    path.SetPath(engine::BezierPath(points));
+    return path;
+}
+
+// Lays the road body out as groups of flat pieces along its going path, so
+// the unlock effect can drop them in one by one.
+GameObject& MakeRoadBody(Engine& e, const std::string& name, const RoadSpec& spec,
+                         const PathCreator& going, engine::Transform& parent) {
+    GameObject& body = e.CreateObject(name, &parent);
+    int total = 0;
+    for (int n : spec.pieceGroups) total += n;
+    const float length = going.path().length();
+    const float pieceLength = length / static_cast<float>(total);
+    int index = 0;
+    for (size_t g = 0; g < spec.pieceGroups.size(); ++g) {
+        GameObject& group = e.CreateObject("Group " + std::to_string(g + 1), &body.transform());
+        for (int k = 0; k < spec.pieceGroups[g]; ++k, ++index) {
+            const float d = (static_cast<float>(index) + 0.5f) * pieceLength;
+            // The body runs between the two lanes: shift back by one lane to the left.
+            const glm::quat rot = going.path().GetRotationAtDistance(d, engine::EndOfPath::Stop);
+            const glm::vec3 left = rot * glm::vec3(-1.3f, 0, 0);
+            const glm::vec3 p = going.path().GetPointAtDistance(d, engine::EndOfPath::Stop) + left;
+            GameObject& piece = e.CreateObject("Piece " + std::to_string(k + 1), &group.transform());
+            piece.transform().SetPosition({p.x, 0.f, p.z});
+            piece.transform().SetRotation(rot);
+            auto& box = piece.AddComponent<engine::BoxRenderer>();
+            box.size = {5.6f, 0.12f, pieceLength * 1.04f};
+            box.center = {0, 0.06f, 0};
+            box.color = kRoadColour;
+        }
+    }
+    return body;
+}
+
+void BuildNetwork(Engine& e, const LevelData& level) {
+    auto& registry = e.CreateObject("Stations").AddComponent<Stations>();
+    std::vector<StationData*> byId(26, nullptr);
+    for (size_t i = 0; i < level.stations.size(); ++i) {
+        const StationSpec& spec = level.stations[i];
+        GameObject& obj = e.CreateObject("Station " + IDName(spec.id));
+        obj.tag = "Station";
+        obj.layer = kStationLayer;
+        obj.transform().SetPosition(spec.position);
+        auto& station = obj.AddComponent<StationData>();
+        station.stationID = spec.id;
+        auto& trigger = obj.AddComponent<engine::BoxCollider>();
+        trigger.isTrigger = true;
+        trigger.size = {5.f, 4.f, 5.f};
+        trigger.center = {0, 1.f, 0};
+        auto& pad = obj.AddComponent<engine::BoxRenderer>();
+        pad.size = {6.f, 0.6f, 6.f};
+        pad.center = {0, 0.3f, 0};
+        pad.color = kStationColour;
+        pad.label = IDName(spec.id);
+        pad.labelColor = {0.2f, 0.22f, 0.3f, 1.f};
+        GameObject& lock = e.CreateObject("Lock", &obj.transform());
+        lock.transform().SetLocalPosition({0, 4.f, 0});
+        lock.AddComponent<engine::SpriteRenderer>().sprite = "lock";
+        lock.SetActive(i >= 2);
+        registry._stations.push_back(&station);
+        byId[static_cast<size_t>(spec.id)] = &station;
+    }
+
+    GameObject& roadsObject = e.CreateObject("Roads");
+    auto& roads = roadsObject.AddComponent<RoadsManager>();
+    for (size_t r = 0; r < level.roads.size(); ++r) {
+        const RoadSpec& spec = level.roads[r];
+        const std::string name = "Road " + std::to_string(r + 1);
+        RoadsData data;
+        data.GoingStationID = spec.going;
+        data.CommingStationID = spec.comming;
+        data.PriceForNewRoad = spec.price;
+        data.SetRoadNum(name);
+        data.GoingRoad = &MakePath(e, name + " Going", spec.goingPath, roadsObject.transform());
+        data.CommingRoad = &MakePath(e, name + " Comming", spec.commingPath, roadsObject.transform());
+        data.Road = &MakeRoadBody(e, name, spec, *data.GoingRoad, roadsObject.transform());
+        // Locked roads stay hidden until they are bought.
+        data.Road->SetActive(false);
+        data.GoingRoad->gameObject().SetActive(false);
+        data.CommingRoad->gameObject().SetActive(false);
+        roads.roads.push_back(data);
+    }
+
+    // Each station's outgoing paths, in the order of the roads that touch it.
+    for (const StationSpec& spec : level.stations) {
+        StationData* station = byId[static_cast<size_t>(spec.id)];
+        for (int r : spec.paths) {
+            const RoadsData& road = roads.roads[static_cast<size_t>(r)];
+            ConnectedStations entry;
+            entry.GoingPoints = road.GoingStationID == spec.id ? road.GoingRoad : road.CommingRoad;
+            station->_connectedPaths.push_back(entry);
+        }
+    }
+    for (size_t i = 0; i < registry._stations.size() && i < 2; ++i)
+        registry._stations[i]->stationState = Enums::State::unlocked;
+}
+
+void BuildHud(Engine& e) {
+    GameObject& canvasObject = e.CreateObject("UICanvas");
+    canvasObject.AddComponent<engine::Canvas>();
+    canvasObject.AddComponent<engine::RectTransform>().sizeDelta = {720, 1280};
+    canvasObject.transform().SetLocalPosition({360, 640, 0});
+
+    GameObject& moneyObject = e.CreateObject("MoneyText", &canvasObject.transform());
+    moneyObject.transform().SetLocalPosition({0, -560, 0});
+    moneyObject.AddComponent<engine::RectTransform>().sizeDelta = {420, 90};
+    auto& label = moneyObject.AddComponent<engine::Label>();
+    label.fontSize = 60;
+    label.bold = true;
+    label.raycastTarget = false;
+
+    e.CreateObject("MoneyConverter").AddComponent<MoneyConverter>();
+    auto& ui = e.CreateObject("UIManager").AddComponent<UIManager>();
+    ui._moneyText = &label;
+}
+
+void BuildCamera(Engine& e, const LevelData& level) {
+    GameObject& rig = e.CreateObject("CameraRig");
+    rig.transform().SetPosition(
+        {level.tuning.cameraStart.x, level.tuning.cameraHeight, level.tuning.cameraStart.z});
+    GameObject& cam = e.CreateObject("MovementCamera", &rig.transform());
+    cam.transform().SetLocalEulerAngles({level.tuning.cameraPitch, 0, 0});
+    auto& vcam = cam.AddComponent<engine::VirtualCamera>();
+    vcam.SetPriority(1);
+}
+
+}  // namespace
+
+engine::Prefab MakeCarPrefab(const CarLevelSpec& spec) {
+    return {"car" + std::to_string(spec.level) + "x", [spec](GameObject& o) {
+                o.tag = "Car";
+                o.layer = kCarLayer;
+                auto& car = o.AddComponent<CarMechanics>();
+                car._level = spec.level;
+                car._money = spec.money;
+                car.layer = engine::LayerMask::GetMask({kCarLayer});
+                auto& body = o.AddComponent<engine::BoxCollider>();
+                body.size = {1.4f, 1.2f, 2.4f};
+                body.center = {0, 0.6f, 0};
+                auto& look = o.AddComponent<engine::BoxRenderer>();
+                look.size = {1.4f, 1.1f, 2.4f};
+                look.center = {0, 0.55f, 0};
+                look.color = spec.color;
+                look.label = std::to_string(spec.level);
+                GameObject& eye = o.engine().CreateObject("RaycastPoint", &o.transform());
+                eye.transform().SetLocalPosition({0, 0.6f, 1.3f});
+                car.RaycastPoint = &eye.transform();
+                GameObject& trail = o.engine().CreateObject("Trail", &o.transform());
+                trail.transform().SetLocalPosition({0, 0.3f, -1.4f});
+                auto& fx = trail.AddComponent<engine::ParticleSystem>();
+                fx.loop = true;
+                fx.startColor = {spec.color.x, spec.color.y, spec.color.z, 0.8f};
+                trail.SetActive(false);
+                car.trail = &trail;
+            }};
+}
+
+void BuildGameScene(Engine& e, const LevelData& level) {
+    BuildPersistentManagers(e, level);
+    BuildPools(e, level);
+    auto& config = e.CreateObject("Configurations").AddComponent<Configurations>();
+    config.normalSpeed = level.tuning.normalSpeed;
+    config.fastSpeed = level.tuning.fastSpeed;
+    config.deltaSpeed = level.tuning.deltaSpeed;
+    BuildNetwork(e, level);
+    BuildHud(e);
+    BuildCamera(e, level);
+}
+
+void OpenRoadsForTesting(Engine& e, int count) {
+    (void)e;
+    RoadsManager* roads = RoadsManager::Instance;
+    if (!roads || !Stations::Instance) return;
+    for (int r = roads->noOfUnlockedRoads; r < count && r < static_cast<int>(roads->roads.size()); ++r) {
+        RoadsData& road = roads->roads[static_cast<size_t>(r)];
+        road.Road->SetActive(true);
+        road.GoingRoad->gameObject().SetActive(true);
+        road.CommingRoad->gameObject().SetActive(true);
+        for (StationData* s : Stations::Instance->GetStations()) {
+            if (s->stationID == road.GoingStationID) s->UnlockPath();
+            if (s->stationID == road.CommingStationID) s->UnlockPath();
+        }
+        roads->noOfUnlockedRoads = r + 1;
+    }
+}

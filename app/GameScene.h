@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+#include "app/LevelData.h"
+
+namespace engine {
+class Engine;
+}
+
+// Layers of the game's objects.
+constexpr int kCarLayer = 8;
+constexpr int kStationLayer = 9;
+
+// Builds the game scene's objects and links from the level data. Call inside
+// the scene's builder (or an Engine::BuildScope) so every field is set before
+// any component wakes.
+void BuildGameScene(engine::Engine& engine, const LevelData& level);
+
+// Makes the car template of one level.
+engine::Prefab MakeCarPrefab(const CarLevelSpec& spec);
+
+// Opens the first `count` roads as a bought road would: shows the road and its
+// two paths and opens one outgoing path at each end station. Stands in for
+// road buying in tests and tools until the game does it itself.
+void OpenRoadsForTesting(engine::Engine& engine, int count);

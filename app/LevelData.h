@@ -1,0 +1,79 @@
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "game/Enums.h"
+#include "platform/resources/Resources.h"
+
+// The first level as plain data, read from assets/ and checked before any
+// scene object is made from it.
+struct StationSpec {
+    Enums::ID id = Enums::ID::A;
+    glm::vec3 position{0.f};
+    float price = 0;
+    std::vector<int> paths;  // indices into roads, in the order they open here
+};
+
+struct RoadSpec {
+    Enums::ID going = Enums::ID::A;
+    Enums::ID comming = Enums::ID::B;
+    float price = 0;
+    std::vector<glm::vec3> goingPath;    // cubic bezier points: anchor, control, control, anchor...
+    std::vector<glm::vec3> commingPath;
+    std::vector<int> pieceGroups;        // pieces per group, in build order
+};
+
+struct CarLevelSpec {
+    int level = 1;
+    float money = 1;
+    glm::vec4 color{1.f};
+};
+
+struct PoolSpec {
+    std::string name;
+    int size = 10;
+    float duration = 1;  // main duration of a particle effect
+};
+
+struct TuningSpec {
+    float money = 0;           // first run's balance
+    float carPrice = 0;        // first run's car price
+    float mergePrice = 0;      // first run's merge price
+    float carPriceIncrement = 0;
+    float mergePriceIncrement = 0;
+    int maxCarsInGame = 1;     // cars allowed per bought road
+    float normalSpeed = 0;
+    float fastSpeed = 0;
+    float deltaSpeed = 0;
+    float cameraHeight = 63;
+    float cameraPitch = 55;    // degrees the player's camera looks down
+    glm::vec3 cameraStart{0.f};
+    std::array<float, 2> clampX{-20, 20};
+    std::array<float, 2> clampZ{-40, 20};
+};
+
+struct LevelData {
+    std::string fileName;
+    std::vector<StationSpec> stations;  // in unlock order; the first two open from the first run
+    std::vector<RoadSpec> roads;        // in purchase order
+    std::vector<CarLevelSpec> carLevels;
+    std::vector<PoolSpec> pools;
+    TuningSpec tuning;
+
+    const StationSpec* FindStation(Enums::ID id) const;
+    const PoolSpec* FindPool(const std::string& name) const;
+};
+
+// Every pool name the game asks for besides the car pools.
+const std::vector<std::string>& RequiredEffectPools();
+
+// Parses and checks a level; on any fault returns nullopt and says which file,
+// which field and why in *error, so the game never starts on half a level.
+std::optional<LevelData> ParseLevel(const engine::Json& json, const std::string& fileName,
+                                    std::string* error);
+std::optional<LevelData> LoadLevel(const engine::Resources& resources, const std::string& name,
+                                   std::string* error);

@@ -1,0 +1,19 @@
+#pragma once
+#include <array>
+
+#include "game/presentation/SFX.h"
+#include "platform/audio/AudioClip.h"
+
+// Makes every sound the game plays, in code, at start-up: no sound files ship.
+// The same call always returns the same samples.
+class SoundBank {
+public:
+    static constexpr int kSampleRate = 44100;
+
+    // A gentle tune that loops without a seam; named "BGMusic".
+    static engine::AudioClip MakeMusicLoop();
+    // One effect, named like its SFX value; an empty clip for a value outside the enumeration.
+    static engine::AudioClip MakeEffect(SFX sfx);
+    // Every effect, indexed by the SFX value.
+    static std::array<engine::AudioClip, kSFXCount> MakeAllEffects();
+};

@@ -1,0 +1,89 @@
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/state/CarInfo.h"
+#include "platform/core/Component.h"
+
+namespace engine {
+class KeyValueStore;
+}
+
+// The game's progress in the key-value store: balance, prices, bought roads
+// and stations, owned cars per level and the sound switches. Loaded once when
+// first enabled, before the game scene's managers start; every setter writes
+// through at once. Kept across scene loads.
+//
+// Damaged stored values are read clamped (with one log line per key) and left
+// in the store until the game next writes that key.
+class SaveSystem : public engine::Component {
+public:
+    // Stores without "SchemaVersion" predate the key and hold version 1's keys.
+    // A change of keys raises this and migrates lower-numbered stores on load.
+    static constexpr int kSchemaVersion = 1;
+    // No level has pools for more car levels than this; a larger "NumOfCars" is damage.
+    static constexpr int kMaxCarLevels = 64;
+
+    static SaveSystem* Instance;
+
+    std::vector<CarInfo> _carInfo;
+    int NumOfCars = 0;
+    int NumOfRoadsUnlocked = 0;
+    int NumOfStationsUnlocked = 0;
+    // Set these three before the object wakes: they are the first run's values.
+    float CurrentCarPrice = 0;
+    float CurrentMergePrice = 0;
+    float Money = 0;
+    bool Music = true;
+    bool SFX = true;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+
+    float GetMoney();
+    void SetMoney(float money);
+    float GetCurrentCarPrice();
+    void SetCurrentCarPrice(float price);
+    float GetCurrentMergePrice();
+    void SetCurrentMergePrice(float price);
+    int GetNumOfRoadsUnlocked();
+    void SetNumOfRoadsUnlocked(int roads);
+    int GetNumOfStationsUnlocked();
+    void SetNumOfStationsUnlocked(int stations);
+    bool GetMusic();
+    void SetMusic(int flag);
+    bool GetSFX();
+    void SetSFX(int flag);
+
+    // One more car of the level; a level's first car gives it an entry.
+    void SetNumOfCars(const std::string& carName);
+    // Three fewer cars of the level (one merge); unknown levels are left alone.
+    void ResetNumOfCars(const std::string& carName);
+    // The stored count of the level, 0 when it was never registered.
+    int GetNumOfCars(const std::string& carName);
+
+private:
+    struct Configured {
+        float money = 0;
+        float carPrice = 0;
+        float mergePrice = 0;
+    };
+
+    void Load();
+    void WriteSchemaVersionIfAbsent();
+    engine::KeyValueStore& Store() const;
+    float ReadFinite(const std::string& key, float fallback);
+    int ReadCarCount(const std::string& key);
+    int ReadLevelCount();
+    // The switch for a stored 0 or 1; any other value keeps `current`.
+    bool ReadSwitch(const std::string& key, bool current);
+    static void ApplySwitch(int flag, bool& value);
+    CarInfo* FindCarInfo(const std::string& carName);
+    void WarnOnce(const std::string& key, const std::string& problem);
+
+    Configured configured_;
+    bool loaded_ = false;
+    std::set<std::string> warned_;
+};

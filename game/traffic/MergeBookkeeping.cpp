@@ -1,0 +1,3 @@
+#include "game/traffic/MergeBookkeeping.h"
+
+MergeBookkeeping* MergeBookkeeping::Current = nullptr;

@@ -1,0 +1,30 @@
+#include "game/traffic/PopUpText.h"
+
+#include "game/traffic/PoolManager.h"
+#include "platform/core/NumberFormat.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiTweens.h"
+
+std::string PopUpText::Format(float money) {
+    if (money >= 1000.f) return "$" + engine::FormatGeneral(money / 1000.f) + "K";
+    return "$" + engine::FormatGeneral(money);
+}
+
+void PopUpText::SetText(float money) {
+    if (text) text->text = Format(money);
+}
+
+void PopUpText::OnEnable() {
+    if (text) {
+        text->color.w = 1.f;
+        engine::Fade(*text, 0.f, 1.5f);
+    }
+    engine().tweens().Move(transform(), glm::vec3(transform().position().x, 15.f,
+                                                  transform().position().z), 1.f)
+        .OnComplete([this] {
+            if (PoolManager::Instance)
+                PoolManager::Instance->StartCoroutine(
+                    PoolManager::Instance->PutBackInQueue("popupscore", &gameObject(), 0.f));
+        });
+}
