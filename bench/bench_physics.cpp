@@ -32,8 +32,12 @@ void* operator new(size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -124,8 +128,9 @@ void BM_PhysicsFrame(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["ns_per_collider"] = benchmark::Counter(
-        static_cast<double>(count) * 1e-9,
+    // Shown in seconds with an SI prefix: "400n" is 400 ns per collider per frame.
+    state.counters["time_per_collider"] = benchmark::Counter(
+        static_cast<double>(count),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] =
         static_cast<double>(gAllocations.load() - allocationsBefore) / static_cast<double>(frames);

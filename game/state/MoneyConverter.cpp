@@ -12,10 +12,19 @@ constexpr float kThousand = 1000.f;
 }  // namespace
 
 std::string MoneyConverter::ToText(float money) {
+    // Built by appending: g++ 12 warns falsely (-Wrestrict) on "$" + string at -O3.
+    std::string text = "$";
     // Single-precision division, as the labels have always shown it.
-    if (money >= kMillion) return "$" + engine::FormatFixed2(money / kMillion) + "M";
-    if (money >= kThousand) return "$" + engine::FormatFixed2(money / kThousand) + "K";
-    return "$" + engine::FormatGeneral(money);
+    if (money >= kMillion) {
+        text += engine::FormatFixed2(money / kMillion);
+        text += 'M';
+    } else if (money >= kThousand) {
+        text += engine::FormatFixed2(money / kThousand);
+        text += 'K';
+    } else {
+        text += engine::FormatGeneral(money);
+    }
+    return text;
 }
 
 void MoneyConverter::ConvertMoneyToString(float money, engine::Label* label) {

@@ -7,8 +7,14 @@
 #include "platform/ui/UiTweens.h"
 
 std::string PopUpText::Format(float money) {
-    if (money >= 1000.f) return "$" + engine::FormatGeneral(money / 1000.f) + "K";
-    return "$" + engine::FormatGeneral(money);
+    std::string text = "$";
+    if (money >= 1000.f) {
+        text += engine::FormatGeneral(money / 1000.f);
+        text += 'K';
+    } else {
+        text += engine::FormatGeneral(money);
+    }
+    return text;
 }
 
 void PopUpText::SetText(float money) {

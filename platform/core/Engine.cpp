@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/Backend.h"
@@ -45,10 +46,10 @@ Engine::Engine()
 
 Engine::~Engine() {
     // Tear everything down with the usual callbacks so singletons clear themselves.
-    std::vector<GameObject*> roots;
+    std::vector<GameObject*> all;
     for (auto& o : objects_)
-        if (o && !o->transform().parent()) roots.push_back(o.get());
-    for (GameObject* r : roots) DestroyNow(*r);
+        if (o) all.push_back(o.get());
+    TearDown(all);
     objects_.clear();
     routines_->Clear();
     tweens_->Clear();
@@ -175,9 +176,7 @@ void Engine::CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
     for (Transform* child : root.transform().children()) CollectSubtree(child->gameObject(), out);
 }
 
-void Engine::DestroyNow(GameObject& object) {
-    std::vector<GameObject*> subtree;
-    CollectSubtree(object, subtree);
+void Engine::TearDown(const std::vector<GameObject*>& subtree) {
     for (GameObject* o : subtree) {
         o->destroyPending_ = true;
         if (o->activeInHierarchy() && !o->building_) DeactivateComponents(*o);
@@ -191,19 +190,34 @@ void Engine::DestroyNow(GameObject& object) {
         }
         routines_->StopAllOf(*o);
     }
-    object.transform().SetParent(nullptr, true);
-    for (auto& slot : objects_)
-        if (slot && std::find(subtree.begin(), subtree.end(), slot.get()) != subtree.end())
-            slot.reset();
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+}
+
+void Engine::DestroyNow(GameObject& object) { DestroyBatch({&object}); }
+
+void Engine::DestroyBatch(const std::vector<GameObject*>& roots) {
+    std::vector<GameObject*> collected, doomed;
+    for (GameObject* root : roots)
+        if (root) CollectSubtree(*root, collected);
+    // A root may lie inside another root's subtree: tear each object down once.
+    std::unordered_set<const GameObject*> gone;
+    for (GameObject* o : collected)
+        if (gone.insert(o).second) doomed.push_back(o);
+    TearDown(doomed);
+    for (GameObject* root : roots)
+        if (root) root->transform().SetParent(nullptr, true);
+    // One pass over the objects, however many were destroyed.
+    std::erase_if(objects_,
+                  [&gone](const std::unique_ptr<GameObject>& o) { return !o || gone.count(o.get()); });
 }
 
 void Engine::FlushDestroyed() {
     while (!pendingDestroy_.empty()) {
         auto batch = std::move(pendingDestroy_);
         pendingDestroy_.clear();
+        std::vector<GameObject*> roots;
         for (auto& ref : batch)
-            if (GameObject* o = ref.get()) DestroyNow(*o);
+            if (GameObject* o = ref.get()) roots.push_back(o);
+        DestroyBatch(roots);
     }
 }
 
@@ -257,9 +271,7 @@ void Engine::LoadSceneNow(int buildIndex) {
     std::vector<GameObject*> doomed;
     for (auto& o : objects_)
         if (o && !o->transform().parent() && o->sceneIndex_ != -1) doomed.push_back(o.get());
-    std::vector<Ref<GameObject>> refs(doomed.begin(), doomed.end());
-    for (auto& r : refs)
-        if (GameObject* o = r.get()) DestroyNow(*o);
+    DestroyBatch(doomed);
     activeScene_ = buildIndex;
     ++sceneLoads_;
     {

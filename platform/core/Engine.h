@@ -141,6 +141,9 @@ private:
     void CompactTicks();
     void FlushDestroyed();
     void DestroyNow(GameObject& object);
+    void DestroyBatch(const std::vector<GameObject*>& roots);
+    // Disables and destroys the components of these objects, leaving the objects in place.
+    void TearDown(const std::vector<GameObject*>& objects);
     void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);
     void ApplyPendingLoad();
     void EndBuild();

@@ -10,7 +10,9 @@ Collider::~Collider() {
     if (world_) world_->Remove(*this);
 }
 
-void Collider::OnEnable() { engine().physics().Add(*this); }
+void Collider::OnEnable() {
+    engine().physics().Add(*this);
+}
 
 void Collider::OnDisable() {
     if (world_) world_->Remove(*this);

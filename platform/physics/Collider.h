@@ -37,13 +37,17 @@ private:
     friend class PhysicsWorld;
 
     PhysicsWorld* world_ = nullptr;
-    int slot_ = -1;          // index in the world's collider list
-    int proxy_ = -1;         // index of its snapshot in the world
-    uint32_t serial_ = 0;    // new at every registration, so re-entry reads as new
+    int slot_ = -1;        // index in the world's collider list
+    int proxy_ = -1;       // index of its snapshot in the world
+    uint32_t serial_ = 0;  // new at every registration, so re-entry reads as new
     bool warnedNonFinite_ = false;
 };
 
-inline GameObject& RaycastHit::gameObject() const { return collider->gameObject(); }
-inline Transform& RaycastHit::transform() const { return collider->transform(); }
+inline GameObject& RaycastHit::gameObject() const {
+    return collider->gameObject();
+}
+inline Transform& RaycastHit::transform() const {
+    return collider->transform();
+}
 
 }  // namespace engine

@@ -13,9 +13,9 @@ enum class ShapeKind : uint8_t { Box, Sphere };
 struct ColliderShape {
     ShapeKind kind = ShapeKind::Box;
     glm::vec3 center{0.f};
-    glm::mat3 axes{1.f};           // box: unit world directions of its local x, y, z
-    glm::vec3 halfExtents{0.f};    // box
-    float radius = 0.f;            // sphere
+    glm::mat3 axes{1.f};         // box: unit world directions of its local x, y, z
+    glm::vec3 halfExtents{0.f};  // box
+    float radius = 0.f;          // sphere
 
     static ColliderShape Box(const glm::vec3& center, const glm::mat3& axes,
                              const glm::vec3& halfExtents);

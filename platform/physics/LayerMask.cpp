@@ -25,7 +25,9 @@ NameTable& Names() {
     return names;
 }
 
-bool InRange(int layer) { return layer >= 0 && layer < LayerMask::kLayerCount; }
+bool InRange(int layer) {
+    return layer >= 0 && layer < LayerMask::kLayerCount;
+}
 
 }  // namespace
 
@@ -67,6 +69,8 @@ void LayerMask::SetLayerName(int layer, std::string name) {
     Names()[static_cast<size_t>(layer)] = std::move(name);
 }
 
-void LayerMask::ResetLayerNames() { Names() = BuiltInNames(); }
+void LayerMask::ResetLayerNames() {
+    Names() = BuiltInNames();
+}
 
 }  // namespace engine

@@ -20,7 +20,8 @@ struct LayerMask {
     constexpr LayerMask(int mask) : value(mask) {}
     constexpr operator int() const { return value; }
     constexpr bool Contains(int layer) const {
-        return layer >= 0 && layer < kLayerCount && (static_cast<unsigned>(value) & (1u << layer)) != 0;
+        return layer >= 0 && layer < kLayerCount &&
+               (static_cast<unsigned>(value) & (1u << layer)) != 0;
     }
 
     // Layers out of range (or unknown names) are left out.

@@ -24,6 +24,14 @@ bool Normalized(const glm::vec3& v, glm::vec3& out) {
     return true;
 }
 
+// Bounds grown by a hair, so the cheap bounds cuts never drop a hit that the
+// exact shape test would find right on an edge or corner.
+Bounds Loosened(const Bounds& b) {
+    const glm::vec3 m = glm::max(glm::abs(b.min), glm::abs(b.max));
+    const float pad = 1e-5f * (1.f + std::max({m.x, m.y, m.z}));
+    return {b.min - pad, b.max + pad};
+}
+
 int LayerBit(int layer) {
     return layer >= 0 && layer < LayerMask::kLayerCount ? static_cast<int>(1u << layer) : 0;
 }
@@ -58,7 +66,9 @@ constexpr float kWalkSlack = 1e-4f;
 
 }  // namespace
 
-PhysicsWorld::~PhysicsWorld() { Clear(); }
+PhysicsWorld::~PhysicsWorld() {
+    Clear();
+}
 
 // ---------------------------------------------------------------- membership
 
@@ -125,7 +135,7 @@ PhysicsWorld::Proxy PhysicsWorld::MakeProxy(Collider& c) const {
     p.shape = c.worldShape();
     p.valid = p.shape.IsFinite();
     if (p.valid) {
-        p.bounds = p.shape.bounds();
+        p.bounds = Loosened(p.shape.bounds());
         c.warnedNonFinite_ = false;
     } else if (!c.warnedNonFinite_) {
         c.warnedNonFinite_ = true;
@@ -154,7 +164,9 @@ void PhysicsWorld::Snapshot() {
     grid_.Build(bounds_, usable_);
 }
 
-void PhysicsWorld::SyncTransforms() { Snapshot(); }
+void PhysicsWorld::SyncTransforms() {
+    Snapshot();
+}
 
 // ---------------------------------------------------------------- triggers
 
@@ -228,8 +240,7 @@ void PhysicsWorld::DiffContacts() {
     while (i < contacts_.size() || j < found_.size()) {
         const bool ended =
             j == found_.size() || (i < contacts_.size() && contacts_[i].key < found_[j].key);
-        const bool began =
-            !ended && (i == contacts_.size() || found_[j].key < contacts_[i].key);
+        const bool began = !ended && (i == contacts_.size() || found_[j].key < contacts_[i].key);
         if (ended) {
             // A contact that ends because a collider left the world ends silently.
             Contact& c = contacts_[i++];
@@ -301,9 +312,9 @@ void PhysicsWorld::ForEachRayCandidate(const glm::vec3& origin, const glm::vec3&
         if (grid_.IsGridded(i)) test(i);
 }
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin,
-                                                const glm::vec3& direction, float maxDistance,
-                                                int layerMask, bool hitTriggers) const {
+std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                                float maxDistance, int layerMask,
+                                                bool hitTriggers) const {
     glm::vec3 dir;
     if (!Finite(origin) || !Normalized(direction, dir) || !(maxDistance > 0.f)) return std::nullopt;
     float best = maxDistance;
@@ -343,11 +354,13 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin,
         [&](uint32_t i) {
             const Proxy& p = proxies_[i];
             if (!Accepts(p, layerMask, hitTriggers)) return;
-            if (auto hit = RaycastShape(p.shape, origin, dir, maxDistance)) found.push_back({i, *hit});
+            if (auto hit = RaycastShape(p.shape, origin, dir, maxDistance))
+                found.push_back({i, *hit});
         },
         nullptr);
     // A collider filed under several cells is met once per cell.
-    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(found.begin(), found.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
     found.erase(std::unique(found.begin(), found.end(),
                             [](const auto& x, const auto& y) { return x.first == y.first; }),
                 found.end());
@@ -356,7 +369,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin,
     });
     hits.reserve(found.size());
     for (const auto& [i, hit] : found)
-        hits.push_back({proxies_[i].collider, origin + dir * hit.distance, hit.normal, hit.distance});
+        hits.push_back(
+            {proxies_[i].collider, origin + dir * hit.distance, hit.normal, hit.distance});
     return hits;
 }
 

@@ -34,8 +34,10 @@ public:
     // Reads every collider's placement again without delivering triggers.
     void SyncTransforms();
 
-    // Nearest hit within maxDistance on the layers of the mask. Trigger volumes
-    // are skipped unless hitTriggers. A zero or non-finite direction hits nothing.
+    // Nearest hit within maxDistance (infinity for no limit) on the layers of
+    // the mask. Trigger volumes are skipped unless hitTriggers. As in common
+    // engines, a collider that holds the origin is not hit. A zero or
+    // non-finite direction, or a reach that is not positive, hits nothing.
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                       float maxDistance, int layerMask = LayerMask::Everything,
                                       bool hitTriggers = false) const;
@@ -107,7 +109,7 @@ private:
                              F&& test, const float* stopAfter) const;
 
     std::vector<Collider*> colliders_;
-    std::vector<Proxy> proxies_;      // [0, griddedCount_) in the grid, the rest joined since
+    std::vector<Proxy> proxies_;  // [0, griddedCount_) in the grid, the rest joined since
     size_t griddedCount_ = 0;
     std::vector<Bounds> bounds_;
     std::vector<uint8_t> usable_;
@@ -115,7 +117,7 @@ private:
     SpatialGrid grid_;
 
     std::vector<Found> found_;
-    std::vector<Contact> contacts_;   // sorted by key
+    std::vector<Contact> contacts_;  // sorted by key
     std::vector<Contact> nextContacts_;
     std::vector<TriggerEvent> events_;
     uint32_t nextSerial_ = 0;

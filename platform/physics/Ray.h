@@ -24,7 +24,7 @@ struct Ray {
     glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
-// What a ray cast met first: valid until the collider is disabled or destroyed.
+// What a ray cast met. `collider` stays valid until that collider is destroyed.
 struct RaycastHit {
     Collider* collider = nullptr;
     glm::vec3 point{0.f};

@@ -105,13 +105,16 @@ void SpatialGrid::Build(std::span<const Bounds> bounds, std::span<const uint8_t>
     }
 
     for (size_t i = 0; i < n; ++i)
-        if (gridded_[i]) ForEachCell(ranges_[i], [&](uint64_t key) { ++bucketStart_[Bucket(key) + 1]; });
+        if (gridded_[i])
+            ForEachCell(ranges_[i], [&](uint64_t key) { ++bucketStart_[Bucket(key) + 1]; });
     for (size_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
     cursor_.assign(bucketStart_.begin(), bucketStart_.end() - 1);
     for (size_t i = 0; i < n; ++i) {
         if (!gridded_[i]) continue;
         const uint32_t item = static_cast<uint32_t>(i);
-        ForEachCell(ranges_[i], [&](uint64_t key) { entries_[cursor_[Bucket(key)]++] = {key, item}; });
+        ForEachCell(ranges_[i], [&](uint64_t key) {
+            entries_[cursor_[Bucket(key)]++] = {key, item};
+        });
     }
 
     occupiedCells_ = RangeOf(occupied_);

@@ -75,8 +75,7 @@ private:
     size_t Bucket(uint64_t key) const {
         return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> bucketShift_);
     }
-    bool ClipToOccupied(const glm::vec3& origin, const glm::vec3& dir, float& t0,
-                        float& t1) const;
+    bool ClipToOccupied(const glm::vec3& origin, const glm::vec3& dir, float& t0, float& t1) const;
 
     float cellSize_ = kDefaultCellSize;
     float inverseCell_ = 1.f / kDefaultCellSize;

@@ -87,6 +87,18 @@ bool Exec(sqlite3* db, const char* sql, std::string* reason) {
     return false;
 }
 
+fs::path WalPath(const fs::path& file) {
+    fs::path wal = file;
+    wal += "-wal";
+    return wal;
+}
+
+std::uintmax_t FileSize(const fs::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
 void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
     sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
@@ -204,6 +216,10 @@ SqliteStore::Attempt SqliteStore::TryOpen(const fs::path& path) {
     const fs::file_status status = fs::status(path, ec);
     if (fs::exists(status) && !fs::is_regular_file(status))
         return Attempt::Fail("it is not a file");
+    // SQLite deletes the WAL of an empty file unread; what may be in it is kept instead.
+    if (fs::exists(status) && FileSize(path) == 0 && FileSize(WalPath(path)) > 0) {
+        return Attempt::Fail("it is empty while its WAL is not", true);
+    }
     if (path.has_parent_path()) {
         fs::create_directories(path.parent_path(), ec);
         if (ec) return Attempt::Fail("cannot create its folder: " + ec.message());
@@ -293,7 +309,7 @@ void SqliteStore::DeliverCheckpointErrors() {
 }
 
 void SqliteStore::ReportFailure(int rc, const std::string& what) {
-    if (rc == lastFailure_) return;
+    
     lastFailure_ = rc;
     onError(what + " in " + path_.string() + ": " + sqlite3_errmsg(db_.get()));
 }

@@ -86,7 +86,7 @@ void WalCheckpointer::PassUntilCaughtUp() {
 void WalCheckpointer::Loop() {
     std::unique_lock lock(signalMutex_);
     while (!stopping_) {
-        signal_.wait_for(lock, kIdleWait, [this] { return requested_ || stopping_; });
+        signal_.wait(lock, [this] { return requested_ || stopping_; });
         if (stopping_) return;
         requested_ = false;
         lock.unlock();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -21,11 +20,11 @@ namespace engine {
 // The WAL only starts over from its beginning when a commit finds every frame copied, so one
 // checkpoint is not enough while the game keeps writing: frames committed during its disk
 // syncs are left over. The thread therefore repeats the checkpoint until a pass finds nothing
-// new (at most kMaxPasses in a row), and also looks in after kIdleWait without a request.
+// new, at most kMaxPasses in a row. Under a sustained burst of writes faster than one per
+// pass (a few milliseconds, two disk syncs) the WAL keeps growing until the burst ends.
 class WalCheckpointer {
 public:
     static constexpr int kMaxPasses = 8;
-    static constexpr std::chrono::seconds kIdleWait{1};
 
     // Null, with the reason, if the connection or the thread cannot be made.
     static std::unique_ptr<WalCheckpointer> Start(const std::filesystem::path& path,

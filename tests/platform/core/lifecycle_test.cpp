@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -192,4 +193,19 @@ TEST(EngineTransform, EulerAnglesRoundTripInDegrees) {
     const glm::vec3 f = EulerToQuat({0, 90, 0}) * glm::vec3(0, 0, 1);
     EXPECT_NEAR(f.x, 1, 1e-5);
     EXPECT_NEAR(f.z, 0, 1e-5);
+}
+
+TEST(EngineObjects, DestroyingAChildAndThenItsParentInOneFrameDestroysEachOnce) {
+    std::vector<std::string> journal;
+    Engine engine;
+    auto& parent = engine.CreateObject("parent");
+    auto& child = engine.CreateObject("child", &parent.transform());
+    auto& r = child.AddComponent<Recorder>();
+    r.journal = &journal;
+    r.tagName = "child";
+    engine.Destroy(child);
+    engine.Destroy(parent);
+    engine.Tick(kFrame);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "child.OnDestroy"), 1);
+    EXPECT_EQ(engine.ObjectCount(), 0u);
 }

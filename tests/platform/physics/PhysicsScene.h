@@ -25,8 +25,12 @@ struct Placement {
 class TriggerLog : public Component {
 public:
     explicit TriggerLog(std::vector<std::string>& lines) : lines_(lines) {}
-    void OnTriggerEnter(Collider& other) override { lines_.push_back(name() + " enter " + other.name()); }
-    void OnTriggerExit(Collider& other) override { lines_.push_back(name() + " exit " + other.name()); }
+    void OnTriggerEnter(Collider& other) override {
+        lines_.push_back(name() + " enter " + other.name());
+    }
+    void OnTriggerExit(Collider& other) override {
+        lines_.push_back(name() + " exit " + other.name());
+    }
 
 private:
     std::vector<std::string>& lines_;
@@ -41,11 +45,13 @@ protected:
 
     PhysicsWorld& physics() { return engine.physics(); }
 
-    GameObject& AddBox(const std::string& name, const Placement& at, glm::vec3 size = glm::vec3(1.f)) {
+    GameObject& AddBox(const std::string& name, const Placement& at,
+                       glm::vec3 size = glm::vec3(1.f)) {
         return Build(name, at, [&](GameObject& o) { o.AddComponent<BoxCollider>().size = size; });
     }
     GameObject& AddSphere(const std::string& name, const Placement& at, float radius = 0.5f) {
-        return Build(name, at, [&](GameObject& o) { o.AddComponent<SphereCollider>().radius = radius; });
+        return Build(name, at,
+                     [&](GameObject& o) { o.AddComponent<SphereCollider>().radius = radius; });
     }
     // Adds a TriggerLog to the object.
     GameObject& Logged(GameObject& o) {

@@ -34,11 +34,15 @@ TEST(PhysicsShapeTest, OverlapOfBoxesAndSpheres) {
         {"edges crossing into each other", unit, Cube({1.9f, 1.9f, 0}, {45, 45, 0}), true},
         {"sphere at a box corner", unit, ColliderShape::Sphere({1.6f, 1.6f, 0}, 1.f), true},
         {"sphere beside a box corner", unit, ColliderShape::Sphere({1.8f, 1.8f, 0}, 1.f), false},
-        {"sphere at a turned box vertex", Cube({0, 0, 0}, {0, 0, 45}), ColliderShape::Sphere({1.6f, 0, 0}, 0.5f), true},
-        {"sphere beside a turned box vertex", Cube({0, 0, 0}, {0, 0, 45}), ColliderShape::Sphere({2.f, 0, 0}, 0.5f), false},
+        {"sphere at a turned box vertex", Cube({0, 0, 0}, {0, 0, 45}),
+         ColliderShape::Sphere({1.6f, 0, 0}, 0.5f), true},
+        {"sphere beside a turned box vertex", Cube({0, 0, 0}, {0, 0, 45}),
+         ColliderShape::Sphere({2.f, 0, 0}, 0.5f), false},
         {"sphere inside a box", unit, ColliderShape::Sphere({0.2f, 0, 0}, 0.1f), true},
-        {"spheres touching", ColliderShape::Sphere({0, 0, 0}, 1.f), ColliderShape::Sphere({0, 3, 0}, 2.f), true},
-        {"spheres apart", ColliderShape::Sphere({0, 0, 0}, 1.f), ColliderShape::Sphere({0, 3.01f, 0}, 2.f), false},
+        {"spheres touching", ColliderShape::Sphere({0, 0, 0}, 1.f),
+         ColliderShape::Sphere({0, 3, 0}, 2.f), true},
+        {"spheres apart", ColliderShape::Sphere({0, 0, 0}, 1.f),
+         ColliderShape::Sphere({0, 3.01f, 0}, 2.f), false},
     };
     for (const OverlapCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,7 +60,7 @@ TEST(PhysicsShapeTest, RayStartingOnTheSurfaceHitsAtZeroInsideMisses) {
         ASSERT_TRUE(in);
         EXPECT_EQ(in->distance, 0.f);
         EXPECT_NEAR(in->normal.z, -1.f, 1e-6f);
-        EXPECT_FALSE(RaycastShape(s, {0, 0, -1}, {0, 0, -1}, 5.f));  // leaving
+        EXPECT_FALSE(RaycastShape(s, {0, 0, -1}, {0, 0, -1}, 5.f));    // leaving
         EXPECT_FALSE(RaycastShape(s, {0, 0, -0.5f}, {0, 0, 1}, 5.f));  // inside
     }
 }
@@ -99,7 +103,8 @@ TEST_F(PhysicsColliderTest, LayerNamesAndMasks) {
     EXPECT_EQ(LayerMask::LayerToName(9), "Station");
     EXPECT_EQ(LayerMask::LayerToName(40), "");
     EXPECT_EQ(LayerMask::GetMask({"Car", "Station", "Unknown"}), (1 << 8) | (1 << 9));
-    EXPECT_EQ(LayerMask::GetMask({0, 8, 31, 32, -1}), static_cast<int>(1u | (1u << 8) | (1u << 31)));
+    EXPECT_EQ(LayerMask::GetMask({0, 8, 31, 32, -1}),
+              static_cast<int>(1u | (1u << 8) | (1u << 31)));
     const LayerMask carLayer = LayerMask::GetMask({"Car"});
     EXPECT_TRUE(carLayer.Contains(8));
     EXPECT_FALSE(carLayer.Contains(9));

@@ -40,9 +40,12 @@ protected:
     }
     int Mask() {
         switch (Int(0, 2)) {
-            case 0: return LayerMask::Everything;
-            case 1: return 1 << Int(0, 3);
-            default: return Int(0, 15);
+            case 0:
+                return LayerMask::Everything;
+            case 1:
+                return 1 << Int(0, 3);
+            default:
+                return Int(0, 15);
         }
     }
 
@@ -100,11 +103,13 @@ protected:
         return pairs;
     }
 
-    void CheckRay(const glm::vec3& origin, const glm::vec3& dir, float reach, int mask, bool triggers) {
+    void CheckRay(const glm::vec3& origin, const glm::vec3& dir, float reach, int mask,
+                  bool triggers) {
         std::vector<std::pair<float, Collider*>> brute;
         for (Collider* c : colliders) {
             if (!Accepts(*c, mask, triggers)) continue;
-            if (auto h = RaycastShape(c->worldShape(), origin, dir, reach)) brute.push_back({h->distance, c});
+            if (auto h = RaycastShape(c->worldShape(), origin, dir, reach))
+                brute.push_back({h->distance, c});
         }
         std::sort(brute.begin(), brute.end());
 
@@ -134,7 +139,8 @@ protected:
         const ColliderShape sphere = ColliderShape::Sphere(center, radius);
         std::set<Collider*> want;
         for (Collider* c : colliders) {
-            if (Accepts(*c, mask, triggers) && ShapesOverlap(c->worldShape(), sphere)) want.insert(c);
+            if (Accepts(*c, mask, triggers) && ShapesOverlap(c->worldShape(), sphere))
+                want.insert(c);
         }
         const auto found = physics().OverlapSphere(center, radius, mask, triggers);
         EXPECT_EQ(found.size(), want.size()) << "no duplicates";
@@ -216,7 +222,7 @@ TEST_F(PhysicsGridEdgeTest, FarCollidersNeitherHangNorHide) {
 // next cell; a small sphere in the next cell is nearer still and must win.
 TEST_F(PhysicsGridEdgeTest, HitFoundInOneCellDoesNotHideANearerOneInTheNext) {
     physics().SetCellSize(4.f);
-    AddSphere("big", {.position = {6.5f, 2.5f, 0.5f}}, 3.f);  // hit at x 4.264
+    AddSphere("big", {.position = {6.5f, 2.5f, 0.5f}}, 3.f);     // hit at x 4.264
     AddSphere("small", {.position = {4.3f, 0.5f, 0.5f}}, 0.1f);  // hit at x 4.2
     Frame();
     const auto hit = physics().Raycast({0.5f, 0.5f, 0.5f}, {1, 0, 0}, 10.f);

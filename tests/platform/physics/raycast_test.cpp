@@ -49,7 +49,8 @@ TEST_F(RaycastTest, HitsTheNearestColliderTheMaskAndTriggerFlagAllow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mask " << c.mask << " triggers " << c.hitTriggers
                                         << " reach " << c.maxDistance);
-        const auto hit = physics().Raycast({0, 0, 0}, {0, 0, 1}, c.maxDistance, c.mask, c.hitTriggers);
+        const auto hit =
+            physics().Raycast({0, 0, 0}, {0, 0, 1}, c.maxDistance, c.mask, c.hitTriggers);
         if (!c.expected) {
             EXPECT_FALSE(hit);
             continue;
@@ -76,14 +77,54 @@ TEST_F(RaycastTest, BoxesAreHitWhereTheirRotationAndScalePutThem) {
     const float corner = 10.f - std::sqrt(2.f);
     const float diag = std::sqrt(0.5f);
     const Case cases[] = {
-        {"long box across", {.position = {0, 0, 10}, .euler = {0, 90, 0}}, {1, 1, 4}, 1.5f, 9.5f, {0, 0, -1}},
-        {"long box across, past its end", {.position = {0, 0, 10}, .euler = {0, 90, 0}}, {1, 1, 4}, 2.5f, std::nullopt, {}},
-        {"long box unturned, beside it", {.position = {0, 0, 10}}, {1, 1, 4}, 1.5f, std::nullopt, {}},
-        {"diamond face", {.position = {0, 0, 10}, .euler = {0, 45, 0}}, {2, 2, 2}, 1.2f, corner + 1.2f, {diag, 0, -diag}},
-        {"diamond other face", {.position = {0, 0, 10}, .euler = {0, 45, 0}}, {2, 2, 2}, -0.5f, corner + 0.5f, {-diag, 0, -diag}},
-        {"diamond, beside its corner", {.position = {0, 0, 10}, .euler = {0, 45, 0}}, {2, 2, 2}, 1.5f, std::nullopt, {}},
-        {"stretched cube", {.position = {0, 0, 10}, .scale = {4, 1, 1}}, {1, 1, 1}, 1.5f, 9.5f, {0, 0, -1}},
-        {"zero-thickness plate", {.position = {0, 0, 10}, .euler = {0, 90, 0}}, {0, 1, 6}, 2.f, 10.f, {0, 0, -1}},
+        {"long box across",
+         {.position = {0, 0, 10}, .euler = {0, 90, 0}},
+         {1, 1, 4},
+         1.5f,
+         9.5f,
+         {0, 0, -1}},
+        {"long box across, past its end",
+         {.position = {0, 0, 10}, .euler = {0, 90, 0}},
+         {1, 1, 4},
+         2.5f,
+         std::nullopt,
+         {}},
+        {"long box unturned, beside it",
+         {.position = {0, 0, 10}},
+         {1, 1, 4},
+         1.5f,
+         std::nullopt,
+         {}},
+        {"diamond face",
+         {.position = {0, 0, 10}, .euler = {0, 45, 0}},
+         {2, 2, 2},
+         1.2f,
+         corner + 1.2f,
+         {diag, 0, -diag}},
+        {"diamond other face",
+         {.position = {0, 0, 10}, .euler = {0, 45, 0}},
+         {2, 2, 2},
+         -0.5f,
+         corner + 0.5f,
+         {-diag, 0, -diag}},
+        {"diamond, beside its corner",
+         {.position = {0, 0, 10}, .euler = {0, 45, 0}},
+         {2, 2, 2},
+         1.5f,
+         std::nullopt,
+         {}},
+        {"stretched cube",
+         {.position = {0, 0, 10}, .scale = {4, 1, 1}},
+         {1, 1, 1},
+         1.5f,
+         9.5f,
+         {0, 0, -1}},
+        {"zero-thickness plate",
+         {.position = {0, 0, 10}, .euler = {0, 90, 0}},
+         {0, 1, 6},
+         2.f,
+         10.f,
+         {0, 0, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,7 +158,8 @@ TEST_F(RaycastTest, ChildBoxFollowsItsParentsRotation) {
 }
 
 TEST_F(RaycastTest, SphereIsHitOnItsSurfaceWithAnOutwardNormal) {
-    AddSphere("ball", {.position = {0, 0, 10}, .scale = {1, 3, 1}}, 1.f);  // radius 3 from the largest axis
+    AddSphere("ball", {.position = {0, 0, 10}, .scale = {1, 3, 1}},
+              1.f);  // radius 3 from the largest axis
     Frame();
     const auto hit = physics().Raycast(Ray({0, 0, 0}, {0, 0, 2}), 100.f);
     ASSERT_TRUE(hit);
@@ -232,13 +274,14 @@ TEST_F(RaycastTest, RaycastAllListsEveryColliderOnceNearestFirst) {
               (std::vector<std::string>{"b", "long", "c"}));
     EXPECT_EQ(names(physics().RaycastAll({0, 0, 0}, {0, 0, 1}, 100.f, LayerMask::Everything, true)),
               (std::vector<std::string>{"trigger", "b", "long", "c"}));
-    EXPECT_EQ(names(physics().RaycastAll({0, 0, 0}, {0, 0, 1}, 100.f, ~LayerMask::GetMask({kCars}))),
-              (std::vector<std::string>{"long", "c"}));
+    EXPECT_EQ(
+        names(physics().RaycastAll({0, 0, 0}, {0, 0, 1}, 100.f, ~LayerMask::GetMask({kCars}))),
+        (std::vector<std::string>{"long", "c"}));
 }
 
 TEST_F(RaycastTest, OverlapSphereFindsTouchingCollidersOnTheMask) {
-    AddBox("box", {.position = {2, 0, 0}});                        // near face at 1.5
-    AddSphere("ball", {.position = {0, 0, 3}}, 1.f);               // surface at 2
+    AddBox("box", {.position = {2, 0, 0}});           // near face at 1.5
+    AddSphere("ball", {.position = {0, 0, 3}}, 1.f);  // surface at 2
     AddBox("car", {.position = {-2, 0, 0}, .layer = kCars});
     AddBox("trigger", {.position = {0, 1.5f, 0}, .trigger = true});
     AddBox("corner", {.position = {1.6f, 1.6f, 0}});  // corner at (1.1, 1.1), 1.556 away

@@ -41,14 +41,10 @@ TEST_F(TriggerTest, EntryIsReportedOnceWhileInsideAndAgainAfterComingBack) {
         Lines expected;
     };
     const Step steps[] = {
-        {-3.f, {}},
-        {-1.4f, {"station enter car", "car enter station"}},  // first touch
-        {-1.f, {}},
-        {0.f, {}},
-        {1.f, {}},
-        {3.f, {"station exit car", "car exit station"}},
-        {4.f, {}},
-        {0.5f, {"station enter car", "car enter station"}},  // back again
+        {-3.f, {}}, {-1.4f, {"station enter car", "car enter station"}},  // first touch
+        {-1.f, {}}, {0.f, {}},
+        {1.f, {}},  {3.f, {"station exit car", "car exit station"}},
+        {4.f, {}},  {0.5f, {"station enter car", "car enter station"}},  // back again
         {0.6f, {}},
     };
     for (const Step& s : steps) {
@@ -126,7 +122,8 @@ TEST_F(TriggerTest, CallbackThatDeactivatesTheOtherObjectIsSafe) {
 }
 
 TEST_F(TriggerTest, CallbackThatDestroysObjectsAtOnceIsSafe) {
-    GameObject& second = Logged(AddSphere("second station", {.position = {0.5f, 0, 0}, .trigger = true}, 1.f));
+    GameObject& second =
+        Logged(AddSphere("second station", {.position = {0.5f, 0, 0}, .trigger = true}, 1.f));
     car.AddComponent<OnEnter>([&](Collider& other) {
         if (other.gameObject().name == "station") engine.DestroyImmediate(second);
         engine.DestroyImmediate(car);
@@ -162,7 +159,8 @@ TEST_F(TriggerTest, NonFinitePositionIsLeftOutAndLoggedOnce) {
     AddBox("huge", {.position = {1e30f, 0, 0}}, {1e30f, 1, 1});
     Frame();
     EXPECT_FALSE(physics().Raycast({-10, 0, 0}, {1, 0, 0}, 100.f));
-    const auto far = physics().Raycast({-10, 0, 0}, {1, 0, 0}, std::numeric_limits<float>::infinity());
+    const auto far =
+        physics().Raycast({-10, 0, 0}, {1, 0, 0}, std::numeric_limits<float>::infinity());
     ASSERT_TRUE(far);
     EXPECT_EQ(far->gameObject().name, "huge");
     EXPECT_EQ(logs.Lines().size(), 1u);

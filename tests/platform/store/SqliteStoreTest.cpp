@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -34,11 +35,37 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Built with += : g++ 12 at -O3 warns falsely about "literal" + std::string.
+std::string NumberedKey(int n) {
+    std::string key = "key";
+    key += std::to_string(n);
+    return key;
+}
+
+// A closed store file holding `count` keys of 200 bytes each.
+void WriteKeys(const fs::path& file, int count) {
+    std::unique_ptr<SqliteStore> store = SqliteStore::Open(file);
+    ASSERT_TRUE(store);
+    for (int n = 0; n < count; ++n) store->SetString(NumberedKey(n), std::string(200, 'v'));
+}
+
 std::vector<fs::path> FilesIn(const fs::path& dir) {
     std::vector<fs::path> files;
     for (const auto& item : fs::directory_iterator(dir)) files.push_back(item.path().filename());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// Main files moved aside from "progress.db", without their -wal and -shm companions.
+std::vector<fs::path> MovedAside(const fs::path& dir) {
+    std::vector<fs::path> moved;
+    for (const fs::path& name : FilesIn(dir)) {
+        const std::string text = name.string();
+        if (text.starts_with("progress.db.corrupt-") && !text.ends_with("-wal") &&
+            !text.ends_with("-shm"))
+            moved.push_back(dir / name);
+    }
+    return moved;
 }
 
 // A raw connection, for what the game itself never does to its file.
@@ -77,14 +104,6 @@ protected:
         return store;
     }
 
-    // A closed store file holding `keys` long strings, so that it spans many pages.
-    void WriteStoreWithKeys(int keys) {
-        std::unique_ptr<SqliteStore> store = Open();
-        ASSERT_TRUE(store);
-        for (int n = 0; n < keys; ++n)
-            store->SetString("key" + std::to_string(n), std::string(200, 'v'));
-    }
-
     TempDir dir_;
     fs::path file_ = dir_ / "progress.db";
     std::vector<std::string> errors_;
@@ -95,14 +114,14 @@ protected:
 // store opens in its place.
 struct DamagedFile {
     const char* name;
-    std::string (*make)(SqliteStoreTest&, const fs::path& file);
+    std::string (*make)(const fs::path& file);  // writes the file, returns its bytes
 };
 
 class DamagedStoreFileTest : public SqliteStoreTest,
                              public ::testing::WithParamInterface<DamagedFile> {};
 
 TEST_P(DamagedStoreFileTest, IsMovedAsideAndAFreshStoreOpens) {
-    const std::string original = GetParam().make(*this, file_);
+    const std::string original = GetParam().make(file_);
     ASSERT_FALSE(HasFailure());
     WriteBytes(dir_ / "progress.db-wal", "wal bytes");
 
@@ -110,14 +129,9 @@ TEST_P(DamagedStoreFileTest, IsMovedAsideAndAFreshStoreOpens) {
     std::unique_ptr<SqliteStore> store = Open(&message);
     ASSERT_TRUE(store) << message;
 
-    const std::vector<fs::path> files = FilesIn(dir_.path());
-    fs::path moved;
-    for (const fs::path& f : files) {
-        if (f.string().starts_with("progress.db.corrupt-") && !f.string().ends_with("-wal") &&
-            !f.string().ends_with("-shm"))
-            moved = dir_ / f;
-    }
-    ASSERT_FALSE(moved.empty()) << ::testing::PrintToString(files);
+    const std::vector<fs::path> movedFiles = MovedAside(dir_.path());
+    ASSERT_EQ(movedFiles.size(), 1u) << ::testing::PrintToString(FilesIn(dir_.path()));
+    const fs::path& moved = movedFiles[0];
     EXPECT_TRUE(ReadBytes(moved) == original) << "the moved file is not the damaged file";
     fs::path movedWal = moved;
     movedWal += "-wal";
@@ -135,42 +149,30 @@ TEST_P(DamagedStoreFileTest, IsMovedAsideAndAFreshStoreOpens) {
     EXPECT_THAT(errors_, IsEmpty());
 }
 
-std::string GarbageBytes(SqliteStoreTest&, const fs::path& file) {
+std::string GarbageBytes(const fs::path& file) {
     std::string bytes;
     for (int n = 0; n < 8192; ++n) bytes += static_cast<char>((n * 7919) % 251);
     WriteBytes(file, bytes);
     return bytes;
 }
 
-std::string TruncatedHeader(SqliteStoreTest& test, const fs::path& file) {
-    {
-        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file);
-        store->SetInt("car1x", 4);
-    }
-    (void)test;
+std::string TruncatedHeader(const fs::path& file) {
+    WriteKeys(file, 1);
     const std::string bytes = ReadBytes(file).substr(0, 60);
     WriteBytes(file, bytes);
     return bytes;
 }
 
-std::string CutShort(SqliteStoreTest&, const fs::path& file) {
-    {
-        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file);
-        for (int n = 0; n < 500; ++n)
-            store->SetString("key" + std::to_string(n), std::string(200, 'v'));
-    }
+std::string CutShort(const fs::path& file) {
+    WriteKeys(file, 500);
     std::string bytes = ReadBytes(file);
     bytes.resize(bytes.size() / 2);
     WriteBytes(file, bytes);
     return bytes;
 }
 
-std::string DamagedPage(SqliteStoreTest&, const fs::path& file) {
-    {
-        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file);
-        for (int n = 0; n < 500; ++n)
-            store->SetString("key" + std::to_string(n), std::string(200, 'v'));
-    }
+std::string DamagedPage(const fs::path& file) {
+    WriteKeys(file, 500);
     std::string bytes = ReadBytes(file);
     // The page size is the big-endian 16-bit number at offset 16 of the header.
     const size_t pageSize =
@@ -181,7 +183,13 @@ std::string DamagedPage(SqliteStoreTest&, const fs::path& file) {
     return bytes;
 }
 
-std::string ForeignEntriesTable(SqliteStoreTest&, const fs::path& file) {
+// The test gives every damaged file a WAL, which here may hold everything.
+std::string EmptyFile(const fs::path& file) {
+    WriteBytes(file, "");
+    return "";
+}
+
+std::string ForeignEntriesTable(const fs::path& file) {
     {
         RawDatabase raw(file);
         raw.Exec("CREATE TABLE entries (id INTEGER PRIMARY KEY, payload BLOB)");
@@ -195,6 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedStoreFileTest,
                                            DamagedFile{"TruncatedHeader", TruncatedHeader},
                                            DamagedFile{"CutShort", CutShort},
                                            DamagedFile{"DamagedPage", DamagedPage},
+                                           DamagedFile{"EmptyFileWithAWal", EmptyFile},
                                            DamagedFile{"ForeignEntriesTable", ForeignEntriesTable}),
                          [](const auto& info) { return info.param.name; });
 
@@ -203,14 +212,10 @@ TEST_F(SqliteStoreTest, DamageTwiceInOneSecondKeepsBothMovedFiles) {
     WriteBytes(file_, "first damaged file");
     ASSERT_TRUE(Open(&message)) << message;
     WriteBytes(file_, "second damaged file");
-    fs::remove(dir_ / "progress.db-wal");
-    fs::remove(dir_ / "progress.db-shm");
     ASSERT_TRUE(Open(&message)) << message;
 
     std::vector<std::string> moved;
-    for (const fs::path& f : FilesIn(dir_.path())) {
-        if (f.string().starts_with("progress.db.corrupt-")) moved.push_back(ReadBytes(dir_ / f));
-    }
+    for (const fs::path& file : MovedAside(dir_.path())) moved.push_back(ReadBytes(file));
     std::sort(moved.begin(), moved.end());
     EXPECT_THAT(moved, ElementsAre("first damaged file", "second damaged file"));
 }
@@ -320,8 +325,7 @@ TEST_F(SqliteStoreTest, WritesReachTheMainFileOnlyThroughCheckpoints) {
     std::unique_ptr<SqliteStore> store = Open();
     ASSERT_TRUE(store);
     const int fewerThanAnAutomaticCheckpoint = SqliteStore::kCommitsPerCheckpoint / 2;
-    for (int n = 0; n < fewerThanAnAutomaticCheckpoint; ++n)
-        store->SetInt("k" + std::to_string(n), n);
+    for (int n = 0; n < fewerThanAnAutomaticCheckpoint; ++n) store->SetInt(NumberedKey(n), n);
 
     fs::create_directory(dir_ / "copy");
     const fs::path copy = dir_ / "copy" / "progress.db";
@@ -339,13 +343,13 @@ TEST_F(SqliteStoreTest, CheckpointsFromAnotherThreadWhileWriting) {
         while (!done) store->Checkpoint();
     });
     const int writes = 3 * SqliteStore::kCommitsPerCheckpoint;
-    for (int n = 0; n < writes; ++n) store->SetInt("k" + std::to_string(n), n);
+    for (int n = 0; n < writes; ++n) store->SetInt(NumberedKey(n), n);
     done = true;
     checkpointing.join();
 
     store.reset();
     store = Open();
-    for (int n = 0; n < writes; ++n) ASSERT_EQ(store->GetInt("k" + std::to_string(n), -1), n);
+    for (int n = 0; n < writes; ++n) ASSERT_EQ(store->GetInt(NumberedKey(n), -1), n);
     EXPECT_THAT(errors_, IsEmpty());
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string>
+
+// The game's flags. Parse returns nullopt with a message for a bad flag; a
+// --help or --version request is reported through `exitNow`.
+struct CommandLine {
+    std::string dataDir;      // empty: the platform's per-user data folder
+    bool headless = false;
+    double seconds = -1;      // stop after this much game time; < 0 runs until closed
+    double speed = 1;         // headless time multiplier
+    unsigned seed = 1;
+    bool seedGiven = false;
+    std::string script;
+    std::string screenshot;
+    bool logs = false;
+    bool offline = false;
+    std::string ads;
+    bool exitNow = false;     // --help or --version printed
+    std::string output;       // what to print for --help / --version
+
+    static std::optional<CommandLine> Parse(int argc, const char* const* argv, std::string* error);
+    static std::string Usage();
+};

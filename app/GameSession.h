@@ -1,0 +1,47 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/LevelData.h"
+#include "platform/core/Engine.h"
+
+struct GameOptions {
+    std::filesystem::path dataDir;    // where progress.db lives; empty: an in-memory store
+    std::filesystem::path assetsDir;  // empty: found next to the executable
+    unsigned seed = 1;
+    bool offline = false;
+    bool logs = false;
+    float splashDelay = 1.0f;
+};
+
+// One run of the game: the engine with its store and assets, the boot scene
+// (splash) and the game scene built from the level. A restart is a new
+// session on the same data folder, as a killed and reopened game would be.
+class GameSession {
+public:
+    static constexpr int kBootScene = 0;
+    static constexpr int kGameScene = 1;
+
+    // Null with the file, field and reason when the level cannot be loaded.
+    static std::unique_ptr<GameSession> Start(const GameOptions& options, std::string* error);
+
+    engine::Engine& engine() { return *engine_; }
+    const LevelData& level() const { return level_; }
+    const GameOptions& options() const { return options_; }
+    // What opening the store had to say (a damaged file moved aside), or empty.
+    const std::string& storeMessage() const { return storeMessage_; }
+
+private:
+    GameSession() = default;
+    void OpenStore();
+    void RegisterScenes();
+
+    GameOptions options_;
+    LevelData level_;
+    std::string storeMessage_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+// The boot scene: a title and the splash bar that loads the game scene.
+void BuildBootScene(engine::Engine& engine, float splashDelay);

@@ -1,0 +1,193 @@
+#include "app/ScenarioRunner.h"
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include "app/GameScene.h"
+#include "app/StateDump.h"
+#include "game/progression/RoadsManager.h"
+#include "game/traffic/PoolManager.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/core/Log.h"
+#include "platform/network/Network.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UISystem.h"
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+struct Shape {
+    const char* name;
+    int numbers;  // how many numeric arguments, -1: one word
+    const char* usage;
+};
+
+const Shape kShapes[] = {
+    {"wait", 1, "wait SECONDS"},
+    {"frames", 1, "frames N"},
+    {"tap", 2, "tap X Y"},
+    {"drag", 5, "drag X1 Y1 X2 Y2 SECONDS"},
+    {"press", -1, "press BUTTON"},
+    {"network", -1, "network up|down"},
+    {"restart", 0, "restart"},
+    {"dump", 0, "dump"},
+    // Developer commands, standing in for buying until the purchase buttons exist.
+    {"open-roads", 1, "open-roads N"},
+    {"place-car", -1, "place-car POOL"},
+};
+
+bool ParseNumber(const std::string& word, double& out) {
+    std::istringstream in(word);
+    in >> out;
+    return in && in.eof() && std::isfinite(out);
+}
+
+}  // namespace
+
+struct ScenarioRunner::Impl {
+    engine::HeadlessBackend backend{kFrame};
+    engine::LogCapture log;
+};
+
+ScenarioRunner::ScenarioRunner(GameOptions options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err), impl_(std::make_unique<Impl>()) {}
+
+ScenarioRunner::~ScenarioRunner() = default;
+
+std::optional<ScenarioRunner::Command> ScenarioRunner::ParseLine(const std::string& text, int line,
+                                                                 std::string* reason, bool* blank) {
+    *blank = false;
+    std::string body = text.substr(0, text.find('#'));
+    std::istringstream words(body);
+    std::vector<std::string> parts;
+    for (std::string w; words >> w;) parts.push_back(w);
+    if (parts.empty()) {
+        *blank = true;
+        return std::nullopt;
+    }
+    const Shape* shape = nullptr;
+    for (const Shape& s : kShapes)
+        if (parts[0] == s.name) shape = &s;
+    if (!shape) {
+        *reason = "unknown command \"" + parts[0] + "\"";
+        return std::nullopt;
+    }
+    Command c;
+    c.line = line;
+    c.name = parts[0];
+    c.args.assign(parts.begin() + 1, parts.end());
+    const size_t expected = shape->numbers < 0 ? 1 : static_cast<size_t>(shape->numbers);
+    if (c.args.size() != expected) {
+        *reason = "expected: " + std::string(shape->usage);
+        return std::nullopt;
+    }
+    if (shape->numbers > 0) {
+        for (const std::string& a : c.args) {
+            double v = 0;
+            if (!ParseNumber(a, v)) {
+                *reason = "\"" + a + "\" is not a number (" + shape->usage + ")";
+                return std::nullopt;
+            }
+            c.numbers.push_back(v);
+        }
+        for (double v : c.numbers)
+            if ((c.name == "wait" || c.name == "frames" || c.name == "open-roads" ||
+                 c.name == "drag") && v < 0) {
+                *reason = "a negative value (" + std::string(shape->usage) + ")";
+                return std::nullopt;
+            }
+    }
+    if (c.name == "network" && c.args[0] != "up" && c.args[0] != "down") {
+        *reason = "expected: network up|down";
+        return std::nullopt;
+    }
+    return c;
+}
+
+int ScenarioRunner::Run(const std::string& script, const std::string& fileName) {
+    std::vector<Command> commands;
+    std::istringstream lines(script);
+    int number = 0;
+    for (std::string text; std::getline(lines, text);) {
+        ++number;
+        std::string reason;
+        bool blank = false;
+        auto command = ParseLine(text, number, &reason, &blank);
+        if (blank) continue;
+        if (!command) {
+            err_ << fileName << ":" << number << ": " << reason << "\n";
+            return 2;
+        }
+        commands.push_back(*command);
+    }
+    if (!StartSession()) return 1;
+    for (const Command& c : commands) Execute(c);
+    return 0;
+}
+
+bool ScenarioRunner::StartSession() {
+    session_.reset();  // the old game ends first, as a killed process would
+    std::string error;
+    session_ = GameSession::Start(options_, &error);
+    if (!session_) {
+        err_ << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+void ScenarioRunner::RunFrames(int frames) {
+    engine::RunFrames(session_->engine(), impl_->backend, frames);
+}
+
+void ScenarioRunner::Execute(const Command& c) {
+    engine::Engine& e = session_->engine();
+    if (c.name == "wait") {
+        RunFrames(static_cast<int>(std::llround(c.numbers[0] / kFrame)));
+    } else if (c.name == "frames") {
+        RunFrames(static_cast<int>(c.numbers[0]));
+    } else if (c.name == "tap") {
+        impl_->backend.QueueTap({static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])});
+        RunFrames(2);
+    } else if (c.name == "drag") {
+        const int frames = std::max(1, static_cast<int>(std::llround(c.numbers[4] / kFrame)));
+        impl_->backend.QueueDrag({c.numbers[0], c.numbers[1]}, {c.numbers[2], c.numbers[3]}, frames);
+        RunFrames(frames + 2);
+    } else if (c.name == "press") {
+        engine::Button* button = e.ui().FindButton(c.args[0]);
+        if (!button || !button->Press())
+            engine::Log::Info("press " + c.args[0] + ": no visible, interactable button of that name");
+        RunFrames(1);
+    } else if (c.name == "network") {
+        e.network().SetOverride(c.args[0] == "up" ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                                  : engine::NetworkReachability::NotReachable);
+    } else if (c.name == "restart") {
+        StartSession();
+    } else if (c.name == "dump") {
+        Dump();
+    } else if (c.name == "open-roads") {
+        OpenRoadsForTesting(e, static_cast<int>(c.numbers[0]));
+    } else if (c.name == "place-car") {
+        if (PoolManager::Instance && RoadsManager::Instance) {
+            PathCreator* path = RoadsManager::Instance->GetRandomPath();
+            if (!path)
+                engine::Log::Info("No Roads Available");
+            else
+                PoolManager::Instance->AddCar(c.args[0], path);
+        }
+    }
+}
+
+void ScenarioRunner::Dump() {
+    engine::Engine& e = session_->engine();
+    engine::Json log = engine::Json::array();
+    for (const auto& line : impl_->log.TakeNew()) log.push_back(line.text);
+    engine::Json dump = {{"time", e.time().time()},
+                         {"store", DumpStore(e)},
+                         {"state", DumpState(e)},
+                         {"log", log}};
+    out_ << dump.dump() << "\n";
+    out_.flush();
+}

@@ -1,0 +1,93 @@
+#include "app/StateDump.h"
+
+#include "game/presentation/AudioManager.h"
+#include "game/progression/RoadsManager.h"
+#include "game/state/SaveSystem.h"
+#include "game/state/UIManager.h"
+#include "game/traffic/CarMechanics.h"
+#include "game/traffic/Configurations.h"
+#include "game/traffic/PoolManager.h"
+#include "game/traffic/StationData.h"
+#include "game/traffic/Stations.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/network/Network.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/ui/Label.h"
+
+using engine::Json;
+
+Json DumpStore(engine::Engine& e) {
+    Json store = Json::object();
+    for (const auto& entry : e.store().AllEntries()) {
+        switch (entry.kind) {
+            case engine::KeyValueStore::Entry::Kind::Int: store[entry.key] = entry.i; break;
+            case engine::KeyValueStore::Entry::Kind::Float: store[entry.key] = entry.f; break;
+            case engine::KeyValueStore::Entry::Kind::String: store[entry.key] = entry.s; break;
+        }
+    }
+    return store;
+}
+
+namespace {
+
+Json Number(float v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+
+}  // namespace
+
+Json DumpState(engine::Engine& e) {
+    Json state = Json::object();
+    if (auto* ui = UIManager::Instance) {
+        state["UIManager"] = {{"money", Number(ui->money)},
+                              {"canMultiply", ui->canMultiply},
+                              {"moneyText", ui->_moneyText ? ui->_moneyText->text : ""}};
+    }
+    if (auto* config = Configurations::Instance) {
+        state["Configurations"] = {{"moveSpeed", config->moveSpeed},
+                                   {"normalSpeed", config->normalSpeed},
+                                   {"fastSpeed", config->fastSpeed},
+                                   {"deltaSpeed", config->deltaSpeed},
+                                   {"canPlayTrail", config->canPlayTrail}};
+    }
+    if (auto* roads = RoadsManager::Instance) {
+        state["RoadsManager"] = {{"noOfUnlockedRoads", roads->noOfUnlockedRoads},
+                                 {"isRoadsMax", roads->isRoadsMax},
+                                 {"roads", roads->roads.size()}};
+    }
+    if (auto* stations = Stations::Instance) {
+        Json list = Json::array();
+        for (StationData* s : stations->GetStations())
+            list.push_back({{"stationID", IDName(s->stationID)},
+                            {"stationState", static_cast<int>(s->stationState)},
+                            {"noOfUnlockedPaths", s->noOfUnlockedPaths},
+                            {"carCount", s->carCount}});
+        state["Stations"] = {{"_stations", list}};
+    }
+    if (auto* save = SaveSystem::Instance) {
+        state["SaveSystem"] = {{"NumOfCars", save->NumOfCars},
+                               {"NumOfRoadsUnlocked", save->NumOfRoadsUnlocked},
+                               {"NumOfStationsUnlocked", save->NumOfStationsUnlocked},
+                               {"Money", Number(save->Money)},
+                               {"Music", save->Music},
+                               {"SFX", save->SFX}};
+    }
+    if (auto* pools = PoolManager::Instance) {
+        Json available = Json::object();
+        for (const Pool& pool : pools->Pools)
+            available[pool.PoolName] = {{"PoolSize", pool.PoolSize},
+                                        {"inQueue", pool.PoolQueue.size()}};
+        state["PoolManager"] = {{"Pools", available}};
+    }
+    int cars = 0;
+    for (CarMechanics* car : e.FindObjectsOfType<CarMechanics>()) cars += car ? 1 : 0;
+    state["Traffic"] = {{"carsOnMap", cars}};
+    if (auto* audio = AudioManager::Instance) {
+        state["AudioManager"] = {
+            {"musicPlaying", audio->BGSource && audio->BGSource->isPlaying()},
+            {"musicMuted", audio->BGSource && audio->BGSource->mute},
+            {"sfxMuted", audio->SFXSource && audio->SFXSource->mute}};
+    }
+    state["InternetManager"] = {
+        {"reachability", static_cast<int>(e.network().internetReachability())}};
+    return state;
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/ScenarioRunner.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+GameOptions Options(const std::filesystem::path& dataDir = {}) {
+    GameOptions options;
+    options.assetsDir = std::string(LOOPWAY_SOURCE_DIR) + "/assets";
+    options.dataDir = dataDir;
+    options.seed = 7;
+    return options;
+}
+
+std::vector<engine::Json> Dumps(const std::string& out) {
+    std::vector<engine::Json> dumps;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] == '{') dumps.push_back(engine::Json::parse(line));
+    return dumps;
+}
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        path = std::filesystem::temp_directory_path() /
+               ("loopway-scenario-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+const char* kThreeCars = R"(# road 1 and three cars, then half a minute of traffic
+wait 1.5          # the splash fills and the game scene opens
+open-roads 1
+place-car car1x
+wait 0.8
+place-car car1x
+wait 0.8
+place-car car1x
+wait 30
+dump
+)";
+
+}  // namespace
+
+TEST(ScenarioRunner, MoneyAfterThreeCarsIsTheFirstBalancePlusTheLoggedEarnings) {
+    engine::Log::SetEchoToStderr(false);
+    std::ostringstream out, err;
+    ScenarioRunner runner(Options(), out, err);
+    ASSERT_EQ(runner.Run(kThreeCars, "three_cars.txt"), 0) << err.str();
+    auto dumps = Dumps(out.str());
+    ASSERT_EQ(dumps.size(), 1u);
+    const engine::Json& dump = dumps[0];
+    float earned = 0;
+    int entries = 0;
+    for (const auto& line : dump["log"]) {
+        const std::string text = line.get<std::string>();
+        if (text.rfind("earned ", 0) == 0) {
+            earned += std::stof(text.substr(7));
+            ++entries;
+        }
+    }
+    EXPECT_GT(entries, 10);
+    EXPECT_FLOAT_EQ(dump["store"]["Money"].get<float>(), 100.f + earned);
+    EXPECT_FLOAT_EQ(dump["state"]["UIManager"]["money"].get<float>(), 100.f + earned);
+    EXPECT_EQ(dump["state"]["Traffic"]["carsOnMap"].get<int>(), 3);
+    EXPECT_NEAR(dump["time"].get<double>(), 1.5 + 1.6 + 30, 0.05);
+}
+
+TEST(ScenarioRunner, TheSameSeedGivesTheSameRun) {
+    engine::Log::SetEchoToStderr(false);
+    std::ostringstream a, b, err;
+    ScenarioRunner(Options(), a, err).Run(kThreeCars, "a");
+    ScenarioRunner(Options(), b, err).Run(kThreeCars, "b");
+    EXPECT_EQ(a.str(), b.str());
+}
+
+TEST(ScenarioRunner, ALineItDoesNotUnderstandStopsTheRunWithItsNumberAndTheReason) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wait 1\nfly 3\n", "s.txt:2: unknown command \"fly\""},
+        {"# fine\n\nwait soon\n", "s.txt:3: \"soon\" is not a number (wait SECONDS)"},
+        {"tap 10\n", "s.txt:1: expected: tap X Y"},
+        {"network sideways\n", "s.txt:1: expected: network up|down"},
+        {"wait -2\n", "s.txt:1: a negative value"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        ScenarioRunner runner(Options(), out, err);
+        EXPECT_EQ(runner.Run(c.script, "s.txt"), 2) << c.script;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        EXPECT_TRUE(out.str().empty());  // nothing ran
+    }
+}
+
+TEST(ScenarioRunner, RestartKeepsWhatWasStoredAndNothingElse) {
+    engine::Log::SetEchoToStderr(false);
+    TempDir dir;
+    std::ostringstream out, err;
+    ScenarioRunner runner(Options(dir.path), out, err);
+    ASSERT_EQ(runner.Run(std::string(kThreeCars) + "restart\nwait 1.5\ndump\n", "r.txt"), 0)
+        << err.str();
+    auto dumps = Dumps(out.str());
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[1]["store"]["Money"], dumps[0]["store"]["Money"]);
+    EXPECT_FLOAT_EQ(dumps[1]["state"]["UIManager"]["money"].get<float>(),
+                    dumps[0]["store"]["Money"].get<float>());
+    EXPECT_NEAR(dumps[1]["time"].get<double>(), 1.5, 0.05);  // a fresh process clock
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "progress.db"));
+}
