@@ -1,5 +1,7 @@
 #include "platform/store/SqliteStore.h"
 
+#include <sqlite3.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -309,7 +311,7 @@ void SqliteStore::DeliverCheckpointErrors() {
 }
 
 void SqliteStore::ReportFailure(int rc, const std::string& what) {
-    
+    if (rc == lastFailure_) return;
     lastFailure_ = rc;
     onError(what + " in " + path_.string() + ": " + sqlite3_errmsg(db_.get()));
 }

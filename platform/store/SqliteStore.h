@@ -20,7 +20,7 @@ class WalCheckpointer;
 class SqliteStore : public KeyValueStore {
 public:
     static constexpr int kSchemaVersion = 1;
-    // The WAL grows by about a page per commit; this keeps it near a megabyte.
+    // The WAL grows by about a page (1 KB) per commit; this keeps it near a quarter megabyte.
     static constexpr int kCommitsPerCheckpoint = 256;
 
     // Opens (creating) the database file at `path`. Never throws. A file that is not a readable

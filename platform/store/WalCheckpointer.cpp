@@ -1,5 +1,7 @@
 #include "platform/store/WalCheckpointer.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <system_error>
 #include <utility>

@@ -117,6 +117,10 @@ struct DamagedFile {
     std::string (*make)(const fs::path& file);  // writes the file, returns its bytes
 };
 
+void PrintTo(const DamagedFile& damage, std::ostream* os) {
+    *os << damage.name;
+}
+
 class DamagedStoreFileTest : public SqliteStoreTest,
                              public ::testing::WithParamInterface<DamagedFile> {};
 
