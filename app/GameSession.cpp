@@ -48,6 +48,7 @@ void GameSession::OpenStore() {
         storeMessage_ = message;
         engine::Log::Warning(message);
     }
+    store->onError = [](const std::string& problem) { engine::Log::Error(problem); };
     engine_->SetStore(std::move(store));
 }
 

@@ -12,6 +12,7 @@
 #include "app/ScenarioRunner.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/core/Log.h"
+#include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/store/DataDir.h"
 
