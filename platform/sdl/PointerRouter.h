@@ -1,0 +1,33 @@
+#pragma once
+#include <SDL.h>
+#include <glm/glm.hpp>
+
+#include "platform/sdl/Letterbox.h"
+
+namespace engine {
+
+class Input;
+
+// Turns SDL mouse and touch events into the engine's pointer, in reference
+// coordinates. Mouse buttons left, right and middle are the primary,
+// secondary and middle pointer buttons; the first finger down is the primary
+// button until it lifts, and further fingers are ignored. SDL's own mouse
+// events made up from touches are skipped, so a tap is not counted twice.
+class PointerRouter {
+public:
+    // False when the event is not a pointer event.
+    bool Route(const SDL_Event& event, Input& input, const Letterbox& letterbox,
+               glm::vec2 windowPoints);
+
+    // -1 for buttons the game has no use for.
+    static int ButtonIndex(Uint8 sdlButton);
+
+private:
+    bool RouteFinger(const SDL_TouchFingerEvent& finger, Uint32 type, Input& input,
+                     const Letterbox& letterbox, glm::vec2 windowPoints);
+
+    bool fingerDown_ = false;
+    SDL_FingerID finger_ = 0;
+};
+
+}  // namespace engine

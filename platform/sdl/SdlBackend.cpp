@@ -1,0 +1,321 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/sdl/GeometryBatch.h"
+#include "platform/sdl/HudRenderer.h"
+#include "platform/sdl/PointerRouter.h"
+#include "platform/sdl/TextRenderer.h"
+#include "platform/sdl/WorldRenderer.h"
+
+namespace engine {
+
+namespace {
+
+const glm::vec4 kGround{0.62f, 0.74f, 0.55f, 1.f};
+const SDL_Color kBars{18, 20, 26, 255};
+constexpr float kLongestFrame = 0.1f;
+constexpr float kFirstFrame = 1.f / 60.f;
+
+std::string SdlError(const std::string& what) {
+    return what + ": " + SDL_GetError();
+}
+
+int DriverIndex(const char* wanted) {
+    const int count = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < count; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string(info.name) == wanted) return i;
+    }
+    return -1;
+}
+
+// OpenGL where there is one, whatever SDL prefers next, software last. A
+// driver named in SDL_RENDER_DRIVER wins over our preference.
+SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
+    const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    const Uint32 accelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | sync;
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const int gl = chosen && *chosen ? -1 : DriverIndex("opengl");
+    if (gl >= 0)
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, gl, accelerated)) return r;
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, accelerated)) return r;
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE | sync);
+}
+
+// SDL video starts with the first window and stays up, with the OpenGL
+// library loaded, for the rest of the process: unloading Mesa's driver leaks
+// its allocations (and quitting SDL with it loaded leaks SDL's), which fails
+// every sanitizer run that ever opened a window.
+bool StartVideoOnce(std::string* error) {
+    static bool started = false;
+    if (started) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = SdlError("no display to open a window on (SDL video)");
+        return false;
+    }
+    SDL_GL_LoadLibrary(nullptr);  // may fail: without OpenGL the software renderer draws
+    started = true;
+    return true;
+}
+
+}  // namespace
+
+struct SdlBackend::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* frameTexture = nullptr;  // the reference frame, at the window's scale
+    glm::ivec2 frameSize{0};
+    bool hasFrame = false;
+    bool closed = false;
+
+    std::unique_ptr<TextRenderer> text;
+    GeometryBatch batch;
+    WorldRenderer world;
+    PointerRouter pointer;
+    Letterbox windowBox;
+    SdlFrameStats stats;
+    Uint64 lastCounter = 0;
+
+    ~Impl() {
+        text.reset();  // its textures belong to the renderer
+        if (frameTexture) SDL_DestroyTexture(frameTexture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+    }
+
+    glm::vec2 WindowPoints() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+
+    void UpdateLayout() {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return;
+        windowBox = Letterbox({static_cast<float>(w), static_cast<float>(h)}, WindowPoints());
+    }
+
+    // A texture of the frame's size in pixels; null when the renderer cannot
+    // draw into textures, and then the frame goes straight to the window.
+    void EnsureFrameTexture() {
+        const glm::vec2 size = windowBox.size();
+        const glm::ivec2 wanted{std::max(1, static_cast<int>(std::lround(size.x))),
+                                std::max(1, static_cast<int>(std::lround(size.y)))};
+        if (frameTexture && wanted == frameSize) return;
+        if (frameTexture) SDL_DestroyTexture(frameTexture);
+        frameTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_TARGET, wanted.x, wanted.y);
+        frameSize = frameTexture ? wanted : glm::ivec2(0);
+        hasFrame = false;
+        if (!frameTexture) {
+            static bool told = false;
+            if (!told) Log::Warning(SdlError("render: no frame texture, drawing to the window"));
+            told = true;
+        }
+    }
+
+    // Where the reference frame is drawn in the current render target.
+    Letterbox FrameBox() const {
+        if (!frameTexture) return windowBox;
+        const glm::vec2 size{static_cast<float>(frameSize.x), static_cast<float>(frameSize.y)};
+        return Letterbox(size, size);
+    }
+
+    void ClearFrame(const Letterbox& box) {
+        const SDL_Color ground = ToSdlColor(kGround);
+        if (!frameTexture) {
+            SDL_SetRenderDrawColor(renderer, kBars.r, kBars.g, kBars.b, kBars.a);
+            SDL_RenderClear(renderer);
+            const SDL_FRect area{box.origin().x, box.origin().y, box.size().x, box.size().y};
+            SDL_SetRenderDrawColor(renderer, ground.r, ground.g, ground.b, 255);
+            SDL_RenderFillRectF(renderer, &area);
+            return;
+        }
+        SDL_SetRenderDrawColor(renderer, ground.r, ground.g, ground.b, 255);
+        SDL_RenderClear(renderer);
+    }
+
+    void DrawWorld(Engine& engine, const Letterbox& box) {
+        world.Build(engine);
+        for (const WorldTriangle& t : world.triangles())
+            batch.AddTriangle(box.ReferenceToPixel(t.points[0]), box.ReferenceToPixel(t.points[1]),
+                              box.ReferenceToPixel(t.points[2]), ToSdlColor(t.color));
+        batch.Flush(renderer);
+        for (const WorldText& t : world.texts())
+            text->DrawCentered(t.text, box.ReferenceToPixel(t.position), t.fontSize * box.scale(),
+                               t.bold, t.color);
+        stats.worldTriangles = static_cast<int>(world.triangles().size());
+        stats.worldTexts = static_cast<int>(world.texts().size());
+    }
+
+    void ShowFrame() {
+        if (!frameTexture) return;
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, kBars.r, kBars.g, kBars.b, kBars.a);
+        SDL_RenderClear(renderer);
+        const SDL_Rect area{static_cast<int>(std::lround(windowBox.origin().x)),
+                            static_cast<int>(std::lround(windowBox.origin().y)), frameSize.x,
+                            frameSize.y};
+        SDL_RenderCopy(renderer, frameTexture, nullptr, &area);
+    }
+
+    void Render(Engine& engine) {
+        UpdateLayout();
+        EnsureFrameTexture();
+        if (frameTexture) SDL_SetRenderTarget(renderer, frameTexture);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        const Letterbox box = FrameBox();
+        batch.ResetStats();
+        ClearFrame(box);
+        DrawWorld(engine, box);
+        HudRenderer(renderer, *text, batch).Draw(engine, box);
+        stats.geometryCalls = batch.drawCalls();
+        ShowFrame();
+        SDL_RenderPresent(renderer);
+        hasFrame = frameTexture != nullptr;
+    }
+
+    // The renderer may lose its textures (a device reset on some drivers).
+    void HandleRenderReset(Uint32 type) {
+        if (frameTexture) SDL_DestroyTexture(frameTexture);
+        frameTexture = nullptr;
+        frameSize = glm::ivec2(0);
+        hasFrame = false;
+        if (type == SDL_RENDER_DEVICE_RESET) text->Clear();
+    }
+
+    bool HandleEvent(const SDL_Event& e, Engine& engine) {
+        switch (e.type) {
+            case SDL_QUIT: return false;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE &&
+                    e.window.windowID == SDL_GetWindowID(window))
+                    return false;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLayout();
+                return true;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: HandleRenderReset(e.type); return true;
+            default: pointer.Route(e, engine.input(), windowBox, WindowPoints()); return true;
+        }
+    }
+};
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::string* error) {
+    auto fail = [error](const std::string& reason) {
+        if (error) *error = reason;
+        return std::unique_ptr<SdlBackend>();
+    };
+    std::string reason;
+    if (!StartVideoOnce(&reason)) return fail(reason);
+    auto impl = std::make_unique<Impl>();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+
+    Uint32 flags = options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                                    std::max(1, options.height), flags);
+    if (!impl->window) return fail(SdlError("cannot open a window"));
+    SDL_SetWindowMinimumSize(impl->window, 180, 320);
+
+    impl->renderer = CreateRenderer(impl->window, options.vsync);
+    if (!impl->renderer) return fail(SdlError("cannot create a renderer"));
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+        Log::Warning(std::string("screenshots: PNG support did not start: ") + IMG_GetError());
+    impl->text = std::make_unique<TextRenderer>(impl->renderer);
+    impl->UpdateLayout();
+
+    auto backend = std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
+    Log::Info("window: " + std::string(SDL_GetCurrentVideoDriver()) + " video, " +
+              backend->rendererName() + " renderer");
+    return backend;
+}
+
+SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlBackend::~SdlBackend() = default;
+
+bool SdlBackend::PumpEvents(Engine& engine) {
+    engine.input().SetTouchSupported(SDL_GetNumTouchDevices() > 0);
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (!impl_->HandleEvent(e, engine)) impl_->closed = true;
+    return !impl_->closed && !engine.quitRequested();
+}
+
+void SdlBackend::Render(Engine& engine) {
+    impl_->Render(engine);
+}
+
+float SdlBackend::NextFrameTime(Engine& engine) {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (impl_->lastCounter == 0) {
+        impl_->lastCounter = now;
+        return kFirstFrame;
+    }
+    const int target = engine.time().targetFrameRate();
+    if (target > 0) {
+        const double wanted = 1.0 / target;
+        double elapsed = static_cast<double>(now - impl_->lastCounter) / frequency;
+        if (elapsed < wanted) {
+            SDL_Delay(static_cast<Uint32>((wanted - elapsed) * 1000.0));
+            now = SDL_GetPerformanceCounter();
+        }
+    }
+    const double elapsed = static_cast<double>(now - impl_->lastCounter) / frequency;
+    impl_->lastCounter = now;
+    return std::min(static_cast<float>(elapsed), kLongestFrame);
+}
+
+bool SdlBackend::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
+    auto fail = [&](const std::string& reason) {
+        if (error) *error = reason;
+        Log::Warning("screenshot: " + reason);
+        return false;
+    };
+    Impl& s = *impl_;
+    if (!s.hasFrame) return fail("no frame has been drawn yet");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, s.frameSize.x, s.frameSize.y, 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return fail(SdlError("no memory for the picture"));
+    SDL_Texture* previous = SDL_GetRenderTarget(s.renderer);
+    SDL_SetRenderTarget(s.renderer, s.frameTexture);
+    const int read = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                          surface->pixels, surface->pitch);
+    SDL_SetRenderTarget(s.renderer, previous);
+    if (read != 0) {
+        SDL_FreeSurface(surface);
+        return fail(SdlError("cannot read the frame back"));
+    }
+    const int saved = IMG_SavePNG(surface, file.string().c_str());
+    SDL_FreeSurface(surface);
+    if (saved != 0) return fail("cannot write " + file.string() + ": " + IMG_GetError());
+    return true;
+}
+
+std::string SdlBackend::rendererName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(impl_->renderer, &info) != 0) return "unknown";
+    return info.name;
+}
+
+Letterbox SdlBackend::letterbox() const {
+    impl_->UpdateLayout();
+    return impl_->windowBox;
+}
+
+const SdlFrameStats& SdlBackend::lastFrame() const {
+    return impl_->stats;
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+#include <list>
+#include <string>
+#include <unordered_map>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <glm/glm.hpp>
+
+#include "platform/ui/Alignment.h"
+
+namespace engine {
+
+// Draws text with SDL_ttf. Each distinct text is rendered once, in white, to
+// a texture that is then tinted with the colour it is drawn in, so fades and
+// colour changes cost nothing. The texture cache is bounded: the least
+// recently drawn texts go first.
+class TextRenderer {
+public:
+    static constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    static constexpr size_t kMaxCached = 384;
+
+    // Without the regular font it says so once and draws nothing.
+    explicit TextRenderer(SDL_Renderer* renderer, const std::string& regularFont = kRegularFont,
+                          const std::string& boldFont = kBoldFont);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    bool available() const { return regular_ != nullptr; }
+
+    // Places the text inside `box` (output pixels) by `alignment`, wrapping it
+    // at the box's width when one line would not fit.
+    void DrawInBox(const std::string& text, const SDL_FRect& box, float pixelSize, bool bold,
+                   const glm::vec4& color, Alignment alignment);
+    // Centres the text on a point. For text whose size changes smoothly (text
+    // in the world, scaled by distance): sizes are rendered in steps and the
+    // texture stretched to the exact size, so a moving camera does not fill
+    // the cache.
+    void DrawCentered(const std::string& text, glm::vec2 center, float pixelSize, bool bold,
+                      const glm::vec4& color);
+    // Width and height of one line (or of the lines of a text with line breaks).
+    glm::vec2 Measure(const std::string& text, float pixelSize, bool bold);
+
+    // Drops every cached texture (the renderer lost them, say).
+    void Clear();
+    size_t cachedCount() const { return cache_.size(); }
+
+private:
+    struct Entry {
+        SDL_Texture* texture = nullptr;  // null: this text cannot be rendered
+        int width = 0;
+        int height = 0;
+        std::list<std::string>::iterator age;
+    };
+
+    TTF_Font* FontFor(bool bold, int pixelSize);
+    // wrapWidth 0: break at line breaks only, -1: one line.
+    const Entry* Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, int align);
+    Entry Render(const std::string& text, int pixelSize, bool bold, int wrapWidth, int align);
+    void Draw(const Entry& entry, const SDL_FRect& target, const glm::vec4& color);
+    void EvictOldest();
+
+    SDL_Renderer* renderer_;
+    TTF_Font* regular_ = nullptr;
+    TTF_Font* bold_ = nullptr;
+    bool ttfStarted_ = false;
+    std::unordered_map<std::string, Entry> cache_;
+    std::list<std::string> ages_;  // most recently drawn first
+};
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/sdl/Shapes.h"
+#include "platform/sdl/ViewProjection.h"
+
+namespace engine {
+
+class BoxRenderer;
+class Engine;
+class Label;
+class ParticleSystem;
+class SpriteRenderer;
+
+// One flat-coloured triangle of the world, in reference pixels.
+struct WorldTriangle {
+    glm::vec2 points[3];
+    glm::vec4 color;
+    // Drawn in bands: flat boxes lying on the ground (roads, station pads)
+    // first, the lowest first, then everything standing; within a band far
+    // to near by depth; then in the order added (parts of one sprite).
+    int band;
+    float depth;  // along the view
+    uint32_t order;
+};
+
+// Text that stands in the world: a box's label on its top face, a floating
+// money text, the name of a sprite we have no picture for.
+struct WorldText {
+    std::string text;
+    glm::vec2 position;  // reference pixels, where the text is centred
+    float fontSize;      // reference pixels
+    glm::vec4 color;
+    bool bold;
+    float depth;
+};
+
+// Turns the world into what a renderer without a depth buffer can draw:
+// boxes, camera-facing sprites and particles projected from the live camera,
+// back faces dropped, flat shaded by face direction, sorted far to near.
+class WorldRenderer {
+public:
+    // Fixed sun, as a direction towards it; top faces are brightest.
+    static constexpr glm::vec3 kTowardsSun{-0.4f, 1.0f, -0.6f};
+    static constexpr float kAmbient = 0.5f;
+    static constexpr float kDiffuse = 0.5f;
+    static constexpr int kStandingBand = 1 << 20;
+
+    void Build(Engine& engine);
+
+    const std::vector<WorldTriangle>& triangles() const { return triangles_; }
+    const std::vector<WorldText>& texts() const { return texts_; }
+
+    // A face's colour under the sun, for a unit normal in world space.
+    static glm::vec4 Shade(const glm::vec4& color, const glm::vec3& normal);
+
+private:
+    void AddBox(const BoxRenderer& box);
+    void AddBoxLabel(const BoxRenderer& box, const glm::mat4& toWorld, const glm::vec3& topNormal);
+    void AddSprite(const SpriteRenderer& sprite);
+    void AddLockGlyph(const glm::vec3& center, float size, const glm::vec4& tint);
+    void AddParticles(const ParticleSystem& system);
+    void AddWorldLabel(const Label& label);
+    // A flat polygon in the billboard plane at `center` (view space), unit
+    // coordinates scaled by `size`, v up.
+    void AddBillboard(const glm::vec3& center, float size, const Polygon& shape,
+                      const glm::vec4& color);
+    // A convex polygon in camera space: near-clipped, projected, fanned.
+    void AddPolygon(const glm::vec3* view, int count, const glm::vec4& color, float depth,
+                    int band = kStandingBand);
+    void Sort();
+
+    ViewProjection view_{CameraPose{}};
+    std::vector<WorldTriangle> triangles_;
+    std::vector<WorldText> texts_;
+    uint32_t order_ = 0;
+};
+
+}  // namespace engine

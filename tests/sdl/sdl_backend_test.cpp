@@ -1,0 +1,144 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <cstdlib>
+#include <filesystem>
+
+#include "SdlTestScene.h"
+#include "SurfacePixels.h"
+#include "platform/input/Input.h"
+
+namespace engine {
+namespace {
+
+using testing::DistinctColors;
+using testing::SdlTestScene;
+
+// No display is needed: the offscreen driver draws with OpenGL and no X
+// server, and the dummy driver draws in software where that is missing.
+std::unique_ptr<SdlBackend> OpenHiddenWindow() {
+    SdlOptions options;
+    options.hidden = true;
+    options.vsync = false;
+    std::string error;
+    for (const char* driver : {"offscreen", "dummy"}) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        if (auto backend = SdlBackend::Create(options, &error)) return backend;
+    }
+    ADD_FAILURE() << "no window could be opened: " << error;
+    return nullptr;
+}
+
+std::filesystem::path TempFile(const std::string& name) {
+    return std::filesystem::temp_directory_path() /
+           (name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png");
+}
+
+class SdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend_ = OpenHiddenWindow();
+        ASSERT_NE(backend_, nullptr);
+        scene_.engine.SetBackend(backend_.get());
+    }
+    void TearDown() override { scene_.engine.SetBackend(nullptr); }
+
+    // A reference point as a pixel of a surface the size of the saved frame.
+    static SDL_Rect Area(const SDL_Surface* s, float x, float y, float w, float h) {
+        const float k = static_cast<float>(s->w) / 720.f;
+        return {static_cast<int>(x * k), static_cast<int>(y * k), static_cast<int>(w * k),
+                static_cast<int>(h * k)};
+    }
+
+    SdlTestScene scene_;
+    std::unique_ptr<SdlBackend> backend_;
+};
+
+TEST_F(SdlBackendTest, ASavedFrameShowsTheWorldAndTheHud) {
+    scene_.AddCamera({0, 14, -14}, {0, 0, 0});
+    scene_.AddBox("red", {-3, 0, 0}, {2, 2, 2}, {0.9f, 0.2f, 0.2f, 1});
+    scene_.AddBox("blue", {3, 0, 0}, {2, 2, 2}, {0.2f, 0.3f, 0.9f, 1});
+    scene_.AddBox("car", {0, 0, 3}, {1.4f, 1.1f, 2.4f}, {0.95f, 0.85f, 0.2f, 1}).label = "5";
+    Transform& canvas = scene_.AddCanvas();
+    Image& panel = scene_.AddGraphic<Image>("panel", canvas, Rect(40, 40, 640, 160));
+    panel.sprite = "button";
+    panel.color = {0.3f, 0.1f, 0.4f, 1};
+    Label& balance = scene_.AddGraphic<Label>("balance", canvas, Rect(40, 40, 640, 160));
+    balance.text = "$1,250";
+    balance.fontSize = 64;
+    balance.bold = true;
+    scene_.engine.Tick(testing::kFrame);
+    EXPECT_GE(backend_->lastFrame().worldTriangles, 12);
+
+    const std::filesystem::path file = TempFile("loopway-frame");
+    std::string error;
+    ASSERT_TRUE(backend_->SaveScreenshot(file, &error)) << error;
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* frame = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    std::filesystem::remove(file);
+    ASSERT_NE(frame, nullptr);
+
+    // The frame keeps the reference aspect, at the window's scale.
+    EXPECT_EQ(frame->w, 540);
+    EXPECT_EQ(frame->h, 960);
+    // Ground, three boxes each with lit and shaded faces, a label.
+    EXPECT_GE(DistinctColors(frame, Area(frame, 100, 400, 520, 500)), 6u);
+    // The panel and the anti-aliased text over it.
+    EXPECT_GE(DistinctColors(frame, Area(frame, 60, 60, 600, 120)), 3u);
+    // Nothing is drawn at the bottom: only the ground is there.
+    EXPECT_EQ(DistinctColors(frame, Area(frame, 0, 1200, 720, 80)), 1u);
+    SDL_FreeSurface(frame);
+}
+
+TEST_F(SdlBackendTest, ThereIsNoPictureBeforeTheFirstFrameNorInAFolderThatIsNotThere) {
+    std::string error;
+    EXPECT_FALSE(backend_->SaveScreenshot(TempFile("never"), &error));
+    EXPECT_FALSE(error.empty());
+    scene_.engine.Tick(testing::kFrame);
+    error.clear();
+    const std::filesystem::path nowhere = "/nonexistent-folder/frame.png";
+    EXPECT_FALSE(backend_->SaveScreenshot(nowhere, &error));
+    EXPECT_NE(error.find(nowhere.string()), std::string::npos) << error;
+}
+
+TEST_F(SdlBackendTest, ClosingTheWindowEndsTheLoop) {
+    EXPECT_TRUE(backend_->PumpEvents(scene_.engine));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_FALSE(backend_->PumpEvents(scene_.engine));
+    EXPECT_FALSE(backend_->PumpEvents(scene_.engine));  // and stays ended
+}
+
+TEST_F(SdlBackendTest, AClickInTheWindowReachesThePointerInReferencePoints) {
+    const Letterbox box = backend_->letterbox();
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.clicks = 1;
+    click.button.x = 135;  // a quarter across, a quarter down the 540 x 960 window
+    click.button.y = 240;
+    ASSERT_EQ(SDL_PushEvent(&click), 1);
+    EXPECT_TRUE(backend_->PumpEvents(scene_.engine));
+    const Input& input = scene_.engine.input();
+    EXPECT_TRUE(input.GetMouseButtonDown(0));
+    const glm::vec2 expected = box.WindowToReference({135, 240});
+    EXPECT_NEAR(input.mousePosition().x, expected.x, 1e-3f);
+    EXPECT_NEAR(input.mousePosition().y, expected.y, 1e-3f);
+    EXPECT_NEAR(expected.x, 180.f, 1e-3f);
+    EXPECT_NEAR(expected.y, 320.f, 1e-3f);
+}
+
+TEST_F(SdlBackendTest, ALongStallCountsAsATenthOfASecond) {
+    EXPECT_FLOAT_EQ(backend_->NextFrameTime(scene_.engine), 1.f / 60.f);  // the first frame
+    SDL_Delay(150);
+    EXPECT_FLOAT_EQ(backend_->NextFrameTime(scene_.engine), 0.1f);
+}
+
+}  // namespace
+}  // namespace engine
