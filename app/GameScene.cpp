@@ -49,10 +49,10 @@ void BuildPersistentManagers(Engine& e, const LevelData& level) {
     audio.LoadSynthesisedClips();
 }
 
-engine::Prefab MakeParticlePrefab(const PoolSpec& spec, glm::vec4 colour) {
-    return {spec.name, [spec, colour](GameObject& o) {
+engine::Prefab MakeParticlePrefab(const PoolSpec& def, glm::vec4 colour) {
+    return {def.name, [def, colour](GameObject& o) {
                 auto& p = o.AddComponent<engine::ParticleSystem>();
-                p.duration = spec.duration;
+                p.duration = def.duration;
                 p.startColor = colour;
             }};
 }
@@ -77,18 +77,18 @@ glm::vec4 ParticleColour(const std::string& name) {
 
 void BuildPools(Engine& e, const LevelData& level) {
     auto& pools = e.CreateObject("PoolManager").AddComponent<PoolManager>();
-    for (const PoolSpec& spec : level.pools) {
+    for (const PoolSpec& def : level.pools) {
         Pool pool;
-        pool.PoolName = spec.name;
-        pool.PoolSize = spec.size;
-        if (spec.name == "popupscore") {
+        pool.PoolName = def.name;
+        pool.PoolSize = def.size;
+        if (def.name == "popupscore") {
             pool.Prefab = MakePopUpPrefab();
-        } else if (spec.name.rfind("car", 0) == 0 && spec.name.size() > 4 && spec.name.back() == 'x') {
-            const int lvl = std::atoi(spec.name.substr(3, spec.name.size() - 4).c_str());
+        } else if (def.name.rfind("car", 0) == 0 && def.name.size() > 4 && def.name.back() == 'x') {
+            const int lvl = std::atoi(def.name.substr(3, def.name.size() - 4).c_str());
             if (lvl >= 1 && lvl <= static_cast<int>(level.carLevels.size()))
                 pool.Prefab = MakeCarPrefab(level.carLevels[static_cast<size_t>(lvl - 1)]);
         } else {
-            pool.Prefab = MakeParticlePrefab(spec, ParticleColour(spec.name));
+            pool.Prefab = MakeParticlePrefab(def, ParticleColour(def.name));
         }
         pools.Pools.push_back(std::move(pool));
     }
@@ -103,17 +103,17 @@ PathCreator& MakePath(Engine& e, const std::string& name, const std::vector<glm:
 
 // Lays the road body out as groups of flat pieces along its going path, so
 // the unlock effect can drop them in one by one.
-GameObject& MakeRoadBody(Engine& e, const std::string& name, const RoadSpec& spec,
+GameObject& MakeRoadBody(Engine& e, const std::string& name, const RoadSpec& def,
                          const PathCreator& going, engine::Transform& parent) {
     GameObject& body = e.CreateObject(name, &parent);
     int total = 0;
-    for (int n : spec.pieceGroups) total += n;
+    for (int n : def.pieceGroups) total += n;
     const float length = going.path().length();
     const float pieceLength = length / static_cast<float>(total);
     int index = 0;
-    for (size_t g = 0; g < spec.pieceGroups.size(); ++g) {
+    for (size_t g = 0; g < def.pieceGroups.size(); ++g) {
         GameObject& group = e.CreateObject("Group " + std::to_string(g + 1), &body.transform());
-        for (int k = 0; k < spec.pieceGroups[g]; ++k, ++index) {
+        for (int k = 0; k < def.pieceGroups[g]; ++k, ++index) {
             const float d = (static_cast<float>(index) + 0.5f) * pieceLength;
             // The body runs between the two lanes: shift back by one lane to the left.
             const glm::quat rot = going.path().GetRotationAtDistance(d, engine::EndOfPath::Stop);
@@ -135,13 +135,13 @@ void BuildNetwork(Engine& e, const LevelData& level) {
     auto& registry = e.CreateObject("Stations").AddComponent<Stations>();
     std::vector<StationData*> byId(26, nullptr);
     for (size_t i = 0; i < level.stations.size(); ++i) {
-        const StationSpec& spec = level.stations[i];
-        GameObject& obj = e.CreateObject("Station " + IDName(spec.id));
+        const StationSpec& def = level.stations[i];
+        GameObject& obj = e.CreateObject("Station " + IDName(def.id));
         obj.tag = "Station";
         obj.layer = kStationLayer;
-        obj.transform().SetPosition(spec.position);
+        obj.transform().SetPosition(def.position);
         auto& station = obj.AddComponent<StationData>();
-        station.stationID = spec.id;
+        station.stationID = def.id;
         auto& trigger = obj.AddComponent<engine::BoxCollider>();
         trigger.isTrigger = true;
         trigger.size = {5.f, 4.f, 5.f};
@@ -150,29 +150,29 @@ void BuildNetwork(Engine& e, const LevelData& level) {
         pad.size = {6.f, 0.6f, 6.f};
         pad.center = {0, 0.3f, 0};
         pad.color = kStationColour;
-        pad.label = IDName(spec.id);
+        pad.label = IDName(def.id);
         pad.labelColor = {0.2f, 0.22f, 0.3f, 1.f};
         GameObject& lock = e.CreateObject("Lock", &obj.transform());
         lock.transform().SetLocalPosition({0, 4.f, 0});
         lock.AddComponent<engine::SpriteRenderer>().sprite = "lock";
         lock.SetActive(i >= 2);
         registry._stations.push_back(&station);
-        byId[static_cast<size_t>(spec.id)] = &station;
+        byId[static_cast<size_t>(def.id)] = &station;
     }
 
     GameObject& roadsObject = e.CreateObject("Roads");
     auto& roads = roadsObject.AddComponent<RoadsManager>();
     for (size_t r = 0; r < level.roads.size(); ++r) {
-        const RoadSpec& spec = level.roads[r];
+        const RoadSpec& def = level.roads[r];
         const std::string name = "Road " + std::to_string(r + 1);
         RoadsData data;
-        data.GoingStationID = spec.going;
-        data.CommingStationID = spec.comming;
-        data.PriceForNewRoad = spec.price;
+        data.GoingStationID = def.going;
+        data.CommingStationID = def.comming;
+        data.PriceForNewRoad = def.price;
         data.SetRoadNum(name);
-        data.GoingRoad = &MakePath(e, name + " Going", spec.goingPath, roadsObject.transform());
-        data.CommingRoad = &MakePath(e, name + " Comming", spec.commingPath, roadsObject.transform());
-        data.Road = &MakeRoadBody(e, name, spec, *data.GoingRoad, roadsObject.transform());
+        data.GoingRoad = &MakePath(e, name + " Going", def.goingPath, roadsObject.transform());
+        data.CommingRoad = &MakePath(e, name + " Comming", def.commingPath, roadsObject.transform());
+        data.Road = &MakeRoadBody(e, name, def, *data.GoingRoad, roadsObject.transform());
         // Locked roads stay hidden until they are bought.
         data.Road->SetActive(false);
         data.GoingRoad->gameObject().SetActive(false);
@@ -181,12 +181,12 @@ void BuildNetwork(Engine& e, const LevelData& level) {
     }
 
     // Each station's outgoing paths, in the order of the roads that touch it.
-    for (const StationSpec& spec : level.stations) {
-        StationData* station = byId[static_cast<size_t>(spec.id)];
-        for (int r : spec.paths) {
+    for (const StationSpec& def : level.stations) {
+        StationData* station = byId[static_cast<size_t>(def.id)];
+        for (int r : def.paths) {
             const RoadsData& road = roads.roads[static_cast<size_t>(r)];
             ConnectedStations entry;
-            entry.GoingPoints = road.GoingStationID == spec.id ? road.GoingRoad : road.CommingRoad;
+            entry.GoingPoints = road.GoingStationID == def.id ? road.GoingRoad : road.CommingRoad;
             station->_connectedPaths.push_back(entry);
         }
     }
@@ -225,13 +225,13 @@ void BuildCamera(Engine& e, const LevelData& level) {
 
 }  // namespace
 
-engine::Prefab MakeCarPrefab(const CarLevelSpec& spec) {
-    return {"car" + std::to_string(spec.level) + "x", [spec](GameObject& o) {
+engine::Prefab MakeCarPrefab(const CarLevelSpec& def) {
+    return {"car" + std::to_string(def.level) + "x", [def](GameObject& o) {
                 o.tag = "Car";
                 o.layer = kCarLayer;
                 auto& car = o.AddComponent<CarMechanics>();
-                car._level = spec.level;
-                car._money = spec.money;
+                car._level = def.level;
+                car._money = def.money;
                 car.layer = engine::LayerMask::GetMask({kCarLayer});
                 auto& body = o.AddComponent<engine::BoxCollider>();
                 body.size = {1.4f, 1.2f, 2.4f};
@@ -239,8 +239,8 @@ engine::Prefab MakeCarPrefab(const CarLevelSpec& spec) {
                 auto& look = o.AddComponent<engine::BoxRenderer>();
                 look.size = {1.4f, 1.1f, 2.4f};
                 look.center = {0, 0.55f, 0};
-                look.color = spec.color;
-                look.label = std::to_string(spec.level);
+                look.color = def.color;
+                look.label = std::to_string(def.level);
                 GameObject& eye = o.engine().CreateObject("RaycastPoint", &o.transform());
                 eye.transform().SetLocalPosition({0, 0.6f, 1.3f});
                 car.RaycastPoint = &eye.transform();
@@ -248,7 +248,7 @@ engine::Prefab MakeCarPrefab(const CarLevelSpec& spec) {
                 trail.transform().SetLocalPosition({0, 0.3f, -1.4f});
                 auto& fx = trail.AddComponent<engine::ParticleSystem>();
                 fx.loop = true;
-                fx.startColor = {spec.color.x, spec.color.y, spec.color.z, 0.8f};
+                fx.startColor = {def.color.x, def.color.y, def.color.z, 0.8f};
                 trail.SetActive(false);
                 car.trail = &trail;
             }};

@@ -17,7 +17,7 @@ constexpr int kStationLayer = 9;
 void BuildGameScene(engine::Engine& engine, const LevelData& level);
 
 // Makes the car template of one level.
-engine::Prefab MakeCarPrefab(const CarLevelSpec& spec);
+engine::Prefab MakeCarPrefab(const CarLevelSpec& def);
 
 // Opens the first `count` roads as a bought road would: shows the road and its
 // two paths and opens one outgoing path at each end station. Stands in for

@@ -36,10 +36,10 @@ struct TrafficScene {
 
     // A level-1 car already driving at `distance` along the path.
     CarMechanics& AddCar(float distance, int level = 1, float money = 5) {
-        CarLevelSpec spec;
-        spec.level = level;
-        spec.money = money;
-        engine::GameObject& obj = engine.Instantiate(MakeCarPrefab(spec));
+        CarLevelSpec def;
+        def.level = level;
+        def.money = money;
+        engine::GameObject& obj = engine.Instantiate(MakeCarPrefab(def));
         auto* car = obj.GetComponent<CarMechanics>();
         car->SetPathInfo(distance, path);
         obj.transform().SetPosition(path->path().GetPointAtDistance(distance));
