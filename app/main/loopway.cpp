@@ -47,7 +47,7 @@ int RunGame(const CommandLine& cl, const GameOptions& options) {
         if (window) {
             std::string audio;
             engine::InstallSdlAudio(engine, &audio);
-            if (!audio.empty()) engine::Log::Warning(audio);
+            (void)audio;  // InstallSdlAudio has already logged how sound came up
             backend = std::move(window);
         } else {
             std::printf("No display (%s): running headless.\n", reason.c_str());

@@ -18,6 +18,10 @@ SDL_Color ToSdlColor(const glm::vec4& c) {
 }
 
 void GeometryBatch::AddTriangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, SDL_Color color) {
+    if (color.a == 0) return;
+    const bool opaque = color.a == 255;
+    if (opaque != opaque_ && !vertices_.empty()) Flush();
+    opaque_ = opaque;
     vertices_.push_back({{a.x, a.y}, color, {0.f, 0.f}});
     vertices_.push_back({{b.x, b.y}, color, {0.f, 0.f}});
     vertices_.push_back({{c.x, c.y}, color, {0.f, 0.f}});
@@ -29,12 +33,16 @@ void GeometryBatch::AddConvex(const Polygon& polygon, SDL_Color color) {
         AddTriangle(polygon[0], polygon[i], polygon[i + 1], color);
 }
 
-void GeometryBatch::Flush(SDL_Renderer* renderer) {
+void GeometryBatch::Flush() {
     if (vertices_.empty()) return;
-    if (SDL_RenderGeometry(renderer, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
-                           nullptr, 0) != 0) {
+    SDL_SetRenderDrawBlendMode(renderer_, opaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const int failed = SDL_RenderGeometry(renderer_, nullptr, vertices_.data(),
+                                          static_cast<int>(vertices_.size()), nullptr, 0);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (failed != 0) {
         static bool told = false;
-        if (!told) Log::Warning(std::string("render: SDL_RenderGeometry failed: ") + SDL_GetError());
+        if (!told)
+            Log::Warning(std::string("render: SDL_RenderGeometry failed: ") + SDL_GetError());
         told = true;
     }
     ++drawCalls_;

@@ -65,7 +65,7 @@ void HudRenderer::Draw(Engine& engine, const Letterbox& frame) {
         }
     }
     for (const GuiCommand& command : engine.ui().gui().commands()) DrawGui(command);
-    batch_.Flush(renderer_);
+    batch_.Flush();
 }
 
 SDL_FRect HudRenderer::ToPixels(const Rect& rect) const {
@@ -106,7 +106,7 @@ void HudRenderer::DrawLabel(const Label& label) {
 void HudRenderer::DrawText(const std::string& text, const Rect& rect, float fontSize, bool bold,
                            const glm::vec4& color, Alignment alignment) {
     if (text.empty() || color.w <= 0.f) return;
-    batch_.Flush(renderer_);
+    batch_.Flush();
     text_.DrawInBox(text, ToPixels(rect), fontSize * frame_.scale(), bold, color, alignment);
 }
 
@@ -130,9 +130,9 @@ void HudRenderer::DrawGui(const GuiCommand& command) {
             const Rect bar(command.rect.x, command.rect.y, command.rect.width,
                            GuiContext::kTitleBarHeight);
             const SDL_FRect barPx = ToPixels(bar);
-            batch_.AddConvex(shapes::Rectangle({barPx.x, barPx.y},
-                                               {barPx.x + barPx.w, barPx.y + barPx.h}),
-                             ToSdlColor(kGuiTitleBar));
+            batch_.AddConvex(
+                shapes::Rectangle({barPx.x, barPx.y}, {barPx.x + barPx.w, barPx.y + barPx.h}),
+                ToSdlColor(kGuiTitleBar));
             DrawText(command.text, bar, 0.75f * GuiContext::kTitleBarHeight, true, kGuiText,
                      Alignment::MiddleCenter);
             break;

@@ -21,8 +21,7 @@ class Label;
 // flushed before each text so the order on screen stays the draw order.
 class HudRenderer {
 public:
-    HudRenderer(SDL_Renderer* renderer, TextRenderer& text, GeometryBatch& batch)
-        : renderer_(renderer), text_(text), batch_(batch) {}
+    HudRenderer(TextRenderer& text, GeometryBatch& batch) : text_(text), batch_(batch) {}
 
     void Draw(Engine& engine, const Letterbox& frame);
 
@@ -39,7 +38,6 @@ private:
                   const glm::vec4& color, Alignment alignment);
     SDL_FRect ToPixels(const Rect& rect) const;
 
-    SDL_Renderer* renderer_;
     TextRenderer& text_;
     GeometryBatch& batch_;
     Letterbox frame_;

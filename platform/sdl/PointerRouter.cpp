@@ -6,10 +6,14 @@ namespace engine {
 
 int PointerRouter::ButtonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
     }
 }
 
@@ -45,7 +49,8 @@ bool PointerRouter::Route(const SDL_Event& event, Input& input, const Letterbox&
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
             return RouteFinger(event.tfinger, event.type, input, letterbox, windowPoints);
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -58,7 +63,8 @@ bool PointerRouter::RouteFinger(const SDL_TouchFingerEvent& finger, Uint32 type,
         return true;
     }
     // Finger positions come normalised to the window.
-    input.SetPointerPosition(letterbox.WindowToReference(glm::vec2(finger.x, finger.y) * windowPoints));
+    input.SetPointerPosition(
+        letterbox.WindowToReference(glm::vec2(finger.x, finger.y) * windowPoints));
     if (type == SDL_FINGERDOWN) {
         input.PressButton(0, 1);
     } else if (type == SDL_FINGERUP) {

@@ -9,6 +9,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/sdl/SdlHandles.h"
 
 namespace engine {
 
@@ -37,14 +38,21 @@ int MixVolume(float volume) {
 
 }  // namespace
 
+struct SdlAudioDevice::Converted {
+    std::vector<unsigned char> pcm;  // the chunk plays from here
+    SdlPtr<Mix_Chunk> chunk;
+};
+
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string* error) {
     std::string first;
     if (!TryOpenMixer(&first)) {
-        Log::Info("audio: the default driver did not open (" + first + "); trying the dummy driver");
+        Log::Info("audio: the default driver did not open (" + first +
+                  "); trying the dummy driver");
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string second;
         if (!TryOpenMixer(&second)) {
-            if (error) *error = "no audio driver opened (default: " + first + "; dummy: " + second + ")";
+            if (error)
+                *error = "no audio driver opened (default: " + first + "; dummy: " + second + ")";
             return nullptr;
         }
     }
@@ -64,7 +72,7 @@ SdlAudioDevice::SdlAudioDevice(int frequency, unsigned short format, int channel
 SdlAudioDevice::~SdlAudioDevice() {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
-    for (auto& [key, converted] : chunks_) Mix_FreeChunk(converted->chunk);
+    chunks_.clear();  // nothing plays them any more
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -77,28 +85,29 @@ std::unique_ptr<SdlAudioDevice::Converted> SdlAudioDevice::Convert(const AudioCl
     std::vector<float> samples(clip.samples.size());
     std::transform(clip.samples.begin(), clip.samples.end(), samples.begin(),
                    [](float s) { return std::isfinite(s) ? std::clamp(s, -1.f, 1.f) : 0.f; });
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, clip.sampleRate, format_,
-                                                 static_cast<Uint8>(outputChannels_), frequency_);
+    SdlPtr<SDL_AudioStream> stream(SDL_NewAudioStream(AUDIO_F32SYS, 1, clip.sampleRate, format_,
+                                                      static_cast<Uint8>(outputChannels_),
+                                                      frequency_));
     if (!stream) return nullptr;
     auto converted = std::make_unique<Converted>();
     const int bytes = static_cast<int>(samples.size() * sizeof(float));
-    if (SDL_AudioStreamPut(stream, samples.data(), bytes) == 0 && SDL_AudioStreamFlush(stream) == 0) {
-        converted->pcm.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)));
-        const int got = SDL_AudioStreamGet(stream, converted->pcm.data(),
+    if (SDL_AudioStreamPut(stream.get(), samples.data(), bytes) == 0 &&
+        SDL_AudioStreamFlush(stream.get()) == 0) {
+        converted->pcm.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream.get())));
+        const int got = SDL_AudioStreamGet(stream.get(), converted->pcm.data(),
                                            static_cast<int>(converted->pcm.size()));
         converted->pcm.resize(static_cast<size_t>(std::max(got, 0)));
     }
-    SDL_FreeAudioStream(stream);
     if (converted->pcm.empty()) return nullptr;
-    converted->chunk = Mix_QuickLoad_RAW(converted->pcm.data(),
-                                         static_cast<Uint32>(converted->pcm.size()));
+    converted->chunk.reset(
+        Mix_QuickLoad_RAW(converted->pcm.data(), static_cast<Uint32>(converted->pcm.size())));
     if (!converted->chunk) return nullptr;
     return converted;
 }
 
 Mix_Chunk* SdlAudioDevice::ChunkFor(const AudioClip& clip) {
     ClipKey key{clip.samples.data(), clip.samples.size(), clip.sampleRate, clip.name};
-    if (auto found = chunks_.find(key); found != chunks_.end()) return found->second->chunk;
+    if (auto found = chunks_.find(key); found != chunks_.end()) return found->second->chunk.get();
     if (clip.empty() || clip.sampleRate <= 0) {
         Log::Warning("audio: clip \"" + clip.name + "\" has no samples to play");
         return nullptr;
@@ -108,7 +117,7 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const AudioClip& clip) {
         Log::Warning("audio: cannot convert clip \"" + clip.name + "\": " + SDL_GetError());
         return nullptr;
     }
-    Mix_Chunk* chunk = converted->chunk;
+    Mix_Chunk* chunk = converted->chunk.get();
     chunks_.emplace(std::move(key), std::move(converted));
     return chunk;
 }

@@ -39,10 +39,7 @@ public:
 private:
     SdlAudioDevice(int frequency, unsigned short format, int channels);
 
-    struct Converted {
-        std::vector<unsigned char> pcm;  // the chunk plays from here
-        Mix_Chunk* chunk = nullptr;
-    };
+    struct Converted;  // a clip in the mixer's format
     using ClipKey = std::tuple<const void*, size_t, int, std::string>;
 
     Mix_Chunk* ChunkFor(const AudioClip& clip);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -12,6 +13,7 @@
 #include "platform/sdl/GeometryBatch.h"
 #include "platform/sdl/HudRenderer.h"
 #include "platform/sdl/PointerRouter.h"
+#include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/WorldRenderer.h"
 
@@ -47,7 +49,8 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
     if (gl >= 0)
         if (SDL_Renderer* r = SDL_CreateRenderer(window, gl, accelerated)) return r;
     if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, accelerated)) return r;
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE | sync);
+    return SDL_CreateRenderer(window, -1,
+                              SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE | sync);
 }
 
 // SDL video starts with the first window and stays up, with the OpenGL
@@ -58,7 +61,7 @@ bool StartVideoOnce(std::string* error) {
     static bool started = false;
     if (started) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *error = SdlError("no display to open a window on (SDL video)");
+        *error = SdlError("SDL video did not start");
         return false;
     }
     SDL_GL_LoadLibrary(nullptr);  // may fail: without OpenGL the software renderer draws
@@ -69,56 +72,50 @@ bool StartVideoOnce(std::string* error) {
 }  // namespace
 
 struct SdlBackend::Impl {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* frameTexture = nullptr;  // the reference frame, at the window's scale
+    // Declared in the order they depend on each other, so they go in reverse.
+    SdlPtr<SDL_Window> window;
+    SdlPtr<SDL_Renderer> renderer;
+    SdlPtr<SDL_Texture> frameTexture;  // the reference frame, at the window's scale
+    std::unique_ptr<TextRenderer> text;
+    std::optional<GeometryBatch> batch;
     glm::ivec2 frameSize{0};
+    bool canTarget = true;  // the renderer can draw into a texture
     bool hasFrame = false;
     bool closed = false;
 
-    std::unique_ptr<TextRenderer> text;
-    GeometryBatch batch;
     WorldRenderer world;
     PointerRouter pointer;
     Letterbox windowBox;
     SdlFrameStats stats;
     Uint64 lastCounter = 0;
 
-    ~Impl() {
-        text.reset();  // its textures belong to the renderer
-        if (frameTexture) SDL_DestroyTexture(frameTexture);
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
-    }
-
     glm::vec2 WindowPoints() const {
         int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
+        SDL_GetWindowSize(window.get(), &w, &h);
         return {static_cast<float>(w), static_cast<float>(h)};
     }
 
     void UpdateLayout() {
         int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return;
+        if (SDL_GetRendererOutputSize(renderer.get(), &w, &h) != 0) return;
         windowBox = Letterbox({static_cast<float>(w), static_cast<float>(h)}, WindowPoints());
     }
 
     // A texture of the frame's size in pixels; null when the renderer cannot
     // draw into textures, and then the frame goes straight to the window.
     void EnsureFrameTexture() {
+        if (!canTarget) return;
         const glm::vec2 size = windowBox.size();
         const glm::ivec2 wanted{std::max(1, static_cast<int>(std::lround(size.x))),
                                 std::max(1, static_cast<int>(std::lround(size.y)))};
         if (frameTexture && wanted == frameSize) return;
-        if (frameTexture) SDL_DestroyTexture(frameTexture);
-        frameTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_TARGET, wanted.x, wanted.y);
+        frameTexture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_TARGET, wanted.x, wanted.y));
         frameSize = frameTexture ? wanted : glm::ivec2(0);
         hasFrame = false;
         if (!frameTexture) {
-            static bool told = false;
-            if (!told) Log::Warning(SdlError("render: no frame texture, drawing to the window"));
-            told = true;
+            canTarget = false;
+            Log::Warning(SdlError("render: no frame texture, drawing straight to the window"));
         }
     }
 
@@ -132,61 +129,65 @@ struct SdlBackend::Impl {
     void ClearFrame(const Letterbox& box) {
         const SDL_Color ground = ToSdlColor(kGround);
         if (!frameTexture) {
-            SDL_SetRenderDrawColor(renderer, kBars.r, kBars.g, kBars.b, kBars.a);
-            SDL_RenderClear(renderer);
+            SDL_SetRenderDrawColor(renderer.get(), kBars.r, kBars.g, kBars.b, kBars.a);
+            SDL_RenderClear(renderer.get());
             const SDL_FRect area{box.origin().x, box.origin().y, box.size().x, box.size().y};
-            SDL_SetRenderDrawColor(renderer, ground.r, ground.g, ground.b, 255);
-            SDL_RenderFillRectF(renderer, &area);
+            SDL_SetRenderDrawColor(renderer.get(), ground.r, ground.g, ground.b, 255);
+            SDL_RenderFillRectF(renderer.get(), &area);
             return;
         }
-        SDL_SetRenderDrawColor(renderer, ground.r, ground.g, ground.b, 255);
-        SDL_RenderClear(renderer);
+        SDL_SetRenderDrawColor(renderer.get(), ground.r, ground.g, ground.b, 255);
+        SDL_RenderClear(renderer.get());
     }
 
     void DrawWorld(Engine& engine, const Letterbox& box) {
         world.Build(engine);
-        for (const WorldTriangle& t : world.triangles())
-            batch.AddTriangle(box.ReferenceToPixel(t.points[0]), box.ReferenceToPixel(t.points[1]),
-                              box.ReferenceToPixel(t.points[2]), ToSdlColor(t.color));
-        batch.Flush(renderer);
-        for (const WorldText& t : world.texts())
-            text->DrawCentered(t.text, box.ReferenceToPixel(t.position), t.fontSize * box.scale(),
-                               t.bold, t.color);
+        world.Paint(
+            [&](const WorldTriangle& t) {
+                batch->AddTriangle(box.ReferenceToPixel(t.points[0]),
+                                   box.ReferenceToPixel(t.points[1]),
+                                   box.ReferenceToPixel(t.points[2]), ToSdlColor(t.color));
+            },
+            [&](const WorldText& t) {
+                batch->Flush();
+                text->DrawCentered(t.text, box.ReferenceToPixel(t.position),
+                                   t.fontSize * box.scale(), t.bold, t.color);
+            });
+        batch->Flush();
         stats.worldTriangles = static_cast<int>(world.triangles().size());
         stats.worldTexts = static_cast<int>(world.texts().size());
     }
 
     void ShowFrame() {
         if (!frameTexture) return;
-        SDL_SetRenderTarget(renderer, nullptr);
-        SDL_SetRenderDrawColor(renderer, kBars.r, kBars.g, kBars.b, kBars.a);
-        SDL_RenderClear(renderer);
+        SDL_SetRenderTarget(renderer.get(), nullptr);
+        SDL_SetRenderDrawColor(renderer.get(), kBars.r, kBars.g, kBars.b, kBars.a);
+        SDL_RenderClear(renderer.get());
         const SDL_Rect area{static_cast<int>(std::lround(windowBox.origin().x)),
                             static_cast<int>(std::lround(windowBox.origin().y)), frameSize.x,
                             frameSize.y};
-        SDL_RenderCopy(renderer, frameTexture, nullptr, &area);
+        SDL_RenderCopy(renderer.get(), frameTexture.get(), nullptr, &area);
     }
 
     void Render(Engine& engine) {
         UpdateLayout();
         EnsureFrameTexture();
-        if (frameTexture) SDL_SetRenderTarget(renderer, frameTexture);
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        if (frameTexture) SDL_SetRenderTarget(renderer.get(), frameTexture.get());
+        SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
         const Letterbox box = FrameBox();
-        batch.ResetStats();
+        batch->ResetStats();
         ClearFrame(box);
         DrawWorld(engine, box);
-        HudRenderer(renderer, *text, batch).Draw(engine, box);
-        stats.geometryCalls = batch.drawCalls();
+        HudRenderer(*text, *batch).Draw(engine, box);
+        stats.geometryCalls = batch->drawCalls();
         ShowFrame();
-        SDL_RenderPresent(renderer);
+        SDL_RenderPresent(renderer.get());
         hasFrame = frameTexture != nullptr;
     }
 
     // The renderer may lose its textures (a device reset on some drivers).
     void HandleRenderReset(Uint32 type) {
-        if (frameTexture) SDL_DestroyTexture(frameTexture);
-        frameTexture = nullptr;
+        frameTexture.reset();
         frameSize = glm::ivec2(0);
         hasFrame = false;
         if (type == SDL_RENDER_DEVICE_RESET) text->Clear();
@@ -194,16 +195,21 @@ struct SdlBackend::Impl {
 
     bool HandleEvent(const SDL_Event& e, Engine& engine) {
         switch (e.type) {
-            case SDL_QUIT: return false;
+            case SDL_QUIT:
+                return false;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE &&
-                    e.window.windowID == SDL_GetWindowID(window))
+                    e.window.windowID == SDL_GetWindowID(window.get()))
                     return false;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLayout();
                 return true;
             case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET: HandleRenderReset(e.type); return true;
-            default: pointer.Route(e, engine.input(), windowBox, WindowPoints()); return true;
+            case SDL_RENDER_DEVICE_RESET:
+                HandleRenderReset(e.type);
+                return true;
+            default:
+                pointer.Route(e, engine.input(), windowBox, WindowPoints());
+                return true;
         }
     }
 };
@@ -218,21 +224,29 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
     auto impl = std::make_unique<Impl>();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The software renderer shows its frame straight through the window
+    // system; SDL would otherwise pass it through an OpenGL texture, about a
+    // fifth slower under Xvfb.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     Uint32 flags = options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
-                                    std::max(1, options.height), flags);
+    impl->window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                                        std::max(1, options.height), flags));
     if (!impl->window) return fail(SdlError("cannot open a window"));
-    SDL_SetWindowMinimumSize(impl->window, 180, 320);
+    SDL_SetWindowMinimumSize(impl->window.get(), 180, 320);
 
-    impl->renderer = CreateRenderer(impl->window, options.vsync);
+    impl->renderer.reset(CreateRenderer(impl->window.get(), options.vsync));
     if (!impl->renderer) return fail(SdlError("cannot create a renderer"));
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         Log::Warning(std::string("screenshots: PNG support did not start: ") + IMG_GetError());
-    impl->text = std::make_unique<TextRenderer>(impl->renderer);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(impl->renderer.get(), &info) == 0)
+        impl->canTarget = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    impl->text = std::make_unique<TextRenderer>(impl->renderer.get());
+    impl->batch.emplace(impl->renderer.get());
     impl->UpdateLayout();
 
     auto backend = std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
@@ -284,28 +298,26 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& file, std::string* 
         return false;
     };
     Impl& s = *impl_;
+    if (!s.canTarget) return fail("this renderer keeps no copy of the frame");
     if (!s.hasFrame) return fail("no frame has been drawn yet");
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, s.frameSize.x, s.frameSize.y, 32,
-                                                          SDL_PIXELFORMAT_ARGB8888);
+    SdlPtr<SDL_Surface> surface(SDL_CreateRGBSurfaceWithFormat(0, s.frameSize.x, s.frameSize.y, 32,
+                                                               SDL_PIXELFORMAT_ARGB8888));
     if (!surface) return fail(SdlError("no memory for the picture"));
-    SDL_Texture* previous = SDL_GetRenderTarget(s.renderer);
-    SDL_SetRenderTarget(s.renderer, s.frameTexture);
-    const int read = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+    SDL_Renderer* renderer = s.renderer.get();
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, s.frameTexture.get());
+    const int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                           surface->pixels, surface->pitch);
-    SDL_SetRenderTarget(s.renderer, previous);
-    if (read != 0) {
-        SDL_FreeSurface(surface);
-        return fail(SdlError("cannot read the frame back"));
-    }
-    const int saved = IMG_SavePNG(surface, file.string().c_str());
-    SDL_FreeSurface(surface);
-    if (saved != 0) return fail("cannot write " + file.string() + ": " + IMG_GetError());
+    SDL_SetRenderTarget(renderer, previous);
+    if (read != 0) return fail(SdlError("cannot read the frame back"));
+    if (IMG_SavePNG(surface.get(), file.string().c_str()) != 0)
+        return fail("cannot write " + file.string() + ": " + IMG_GetError());
     return true;
 }
 
 std::string SdlBackend::rendererName() const {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(impl_->renderer, &info) != 0) return "unknown";
+    if (SDL_GetRendererInfo(impl_->renderer.get(), &info) != 0) return "unknown";
     return info.name;
 }
 

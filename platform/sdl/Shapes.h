@@ -20,8 +20,8 @@ Polygon RoundedRectangle(glm::vec2 min, glm::vec2 max, float radius, int cornerS
 Polygon Ellipse(glm::vec2 center, glm::vec2 radii, int segments);
 // A band between two radii from angle a0 to a1 (radians, counter-clockwise
 // from +x in the caller's axes), as one convex quad per segment.
-std::vector<Polygon> Arc(glm::vec2 center, float innerRadius, float outerRadius, float a0,
-                         float a1, int segments);
+std::vector<Polygon> Arc(glm::vec2 center, float innerRadius, float outerRadius, float a0, float a1,
+                         int segments);
 
 // Keeps the part where a*x + b*y + c >= 0.
 Polygon ClipHalfPlane(const Polygon& polygon, glm::vec3 plane);

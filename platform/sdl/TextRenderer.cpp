@@ -40,11 +40,14 @@ int WrappedAlign(Alignment a) {
     switch (a) {
         case Alignment::UpperLeft:
         case Alignment::MiddleLeft:
-        case Alignment::LowerLeft: return TTF_WRAPPED_ALIGN_LEFT;
+        case Alignment::LowerLeft:
+            return TTF_WRAPPED_ALIGN_LEFT;
         case Alignment::UpperRight:
         case Alignment::MiddleRight:
-        case Alignment::LowerRight: return TTF_WRAPPED_ALIGN_RIGHT;
-        default: return TTF_WRAPPED_ALIGN_CENTER;
+        case Alignment::LowerRight:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        default:
+            return TTF_WRAPPED_ALIGN_CENTER;
     }
 }
 
@@ -61,8 +64,8 @@ void WarnOnce(const std::string& text) {
     told = true;
 }
 
-TTF_Font* OpenFont(const std::string& path) {
-    return TTF_OpenFont(path.c_str(), 24);
+SdlPtr<TTF_Font> OpenFont(const std::string& path) {
+    return SdlPtr<TTF_Font>(TTF_OpenFont(path.c_str(), 24));
 }
 
 }  // namespace
@@ -87,13 +90,13 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, const std::string& regularFon
 
 TextRenderer::~TextRenderer() {
     Clear();
-    if (bold_) TTF_CloseFont(bold_);
-    if (regular_) TTF_CloseFont(regular_);
+    bold_.reset();  // fonts close before SDL_ttf stops
+    regular_.reset();
     if (ttfStarted_) TTF_Quit();
 }
 
 TTF_Font* TextRenderer::FontFor(bool bold, int pixelSize) {
-    TTF_Font* font = bold && bold_ ? bold_ : regular_;
+    TTF_Font* font = bold && bold_ ? bold_.get() : regular_.get();
     if (font && TTF_SetFontSize(font, pixelSize) != 0) return nullptr;
     return font;
 }
@@ -114,8 +117,9 @@ void TextRenderer::DrawInBox(const std::string& text, const SDL_FRect& box, floa
     const glm::vec2 spare{box.w - static_cast<float>(entry->width),
                           box.h - static_cast<float>(entry->height)};
     const glm::vec2 at = glm::vec2(box.x, box.y) + spare * AlignmentWeights(alignment);
-    Draw(*entry, {std::round(at.x), std::round(at.y), static_cast<float>(entry->width),
-                  static_cast<float>(entry->height)},
+    Draw(*entry,
+         {std::round(at.x), std::round(at.y), static_cast<float>(entry->width),
+          static_cast<float>(entry->height)},
          color);
 }
 
@@ -126,8 +130,8 @@ void TextRenderer::DrawCentered(const std::string& text, glm::vec2 center, float
     const Entry* entry = Get(text, size, bold, text.find('\n') != std::string::npos ? 0 : -1,
                              TTF_WRAPPED_ALIGN_CENTER);
     if (!entry || !entry->texture) return;
-    const float stretch = std::min(pixelSize, static_cast<float>(kLargestPixelSize)) /
-                          static_cast<float>(size);
+    const float stretch =
+        std::min(pixelSize, static_cast<float>(kLargestPixelSize)) / static_cast<float>(size);
     const float w = static_cast<float>(entry->width) * stretch;
     const float h = static_cast<float>(entry->height) * stretch;
     Draw(*entry, {center.x - 0.5f * w, center.y - 0.5f * h, w, h}, color);
@@ -135,8 +139,8 @@ void TextRenderer::DrawCentered(const std::string& text, glm::vec2 center, float
 
 glm::vec2 TextRenderer::Measure(const std::string& text, float pixelSize, bool bold) {
     if (!available() || text.empty()) return {0.f, 0.f};
-    const Entry* entry = Get(text, RoundedSize(pixelSize), bold,
-                             text.find('\n') != std::string::npos ? 0 : -1, 0);
+    const Entry* entry =
+        Get(text, RoundedSize(pixelSize), bold, text.find('\n') != std::string::npos ? 0 : -1, 0);
     if (!entry) return {0.f, 0.f};
     return {static_cast<float>(entry->width), static_cast<float>(entry->height)};
 }
@@ -152,7 +156,7 @@ const TextRenderer::Entry* TextRenderer::Get(const std::string& text, int pixelS
     while (cache_.size() >= kMaxCached) EvictOldest();
     ages_.push_front(key);
     entry.age = ages_.begin();
-    return &cache_.emplace(std::move(key), entry).first->second;
+    return &cache_.emplace(std::move(key), std::move(entry)).first->second;
 }
 
 TextRenderer::Entry TextRenderer::Render(const std::string& text, int pixelSize, bool bold,
@@ -161,47 +165,40 @@ TextRenderer::Entry TextRenderer::Render(const std::string& text, int pixelSize,
     TTF_Font* font = FontFor(bold, pixelSize);
     if (!font) return entry;
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = nullptr;
+    SdlPtr<SDL_Surface> surface;
     if (wrapWidth < 0) {
-        surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+        surface.reset(TTF_RenderUTF8_Blended(font, text.c_str(), white));
     } else {
         TTF_SetFontWrappedAlign(font, align);
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
-                                                 static_cast<Uint32>(wrapWidth));
+        surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
+                                                     static_cast<Uint32>(wrapWidth)));
     }
     if (!surface) return entry;  // remembered as unrenderable: no retry every frame
-    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
     entry.width = surface->w;
     entry.height = surface->h;
-    SDL_FreeSurface(surface);
     if (entry.texture) {
-        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(entry.texture.get(), SDL_ScaleModeLinear);
     }
     return entry;
 }
 
 void TextRenderer::Draw(const Entry& entry, const SDL_FRect& target, const glm::vec4& color) {
     const glm::vec4 c = glm::clamp(color, 0.f, 1.f) * 255.f;
-    SDL_SetTextureColorMod(entry.texture, static_cast<Uint8>(c.x), static_cast<Uint8>(c.y),
+    SDL_SetTextureColorMod(entry.texture.get(), static_cast<Uint8>(c.x), static_cast<Uint8>(c.y),
                            static_cast<Uint8>(c.z));
-    SDL_SetTextureAlphaMod(entry.texture, static_cast<Uint8>(c.w));
-    SDL_RenderCopyF(renderer_, entry.texture, nullptr, &target);
+    SDL_SetTextureAlphaMod(entry.texture.get(), static_cast<Uint8>(c.w));
+    SDL_RenderCopyF(renderer_, entry.texture.get(), nullptr, &target);
 }
 
 void TextRenderer::EvictOldest() {
     if (ages_.empty()) return;
-    auto found = cache_.find(ages_.back());
-    if (found != cache_.end()) {
-        if (found->second.texture) SDL_DestroyTexture(found->second.texture);
-        cache_.erase(found);
-    }
+    cache_.erase(ages_.back());
     ages_.pop_back();
 }
 
 void TextRenderer::Clear() {
-    for (auto& [key, entry] : cache_)
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
     cache_.clear();
     ages_.clear();
 }

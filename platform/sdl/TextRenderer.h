@@ -7,6 +7,7 @@
 #include <SDL_ttf.h>
 #include <glm/glm.hpp>
 
+#include "platform/sdl/SdlHandles.h"
 #include "platform/ui/Alignment.h"
 
 namespace engine {
@@ -28,7 +29,7 @@ public:
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    bool available() const { return regular_ != nullptr; }
+    bool available() const { return static_cast<bool>(regular_); }
 
     // Places the text inside `box` (output pixels) by `alignment`, wrapping it
     // at the box's width when one line would not fit.
@@ -49,7 +50,7 @@ public:
 
 private:
     struct Entry {
-        SDL_Texture* texture = nullptr;  // null: this text cannot be rendered
+        SdlPtr<SDL_Texture> texture;  // null: this text cannot be rendered
         int width = 0;
         int height = 0;
         std::list<std::string>::iterator age;
@@ -63,9 +64,9 @@ private:
     void EvictOldest();
 
     SDL_Renderer* renderer_;
-    TTF_Font* regular_ = nullptr;
-    TTF_Font* bold_ = nullptr;
     bool ttfStarted_ = false;
+    SdlPtr<TTF_Font> regular_;
+    SdlPtr<TTF_Font> bold_;
     std::unordered_map<std::string, Entry> cache_;
     std::list<std::string> ages_;  // most recently drawn first
 };

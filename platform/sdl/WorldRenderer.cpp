@@ -75,7 +75,8 @@ std::vector<GlyphPart> MakeLockGlyph() {
     parts.push_back({shapes::Rectangle({0.16f, -0.05f}, {0.27f, 0.08f}), steel});
     parts.push_back({shapes::RoundedRectangle({-0.36f, -0.48f}, {0.36f, -0.02f}, 0.08f, 4), gold});
     parts.push_back({shapes::Ellipse({0.f, -0.2f}, {0.07f, 0.07f}, 12), hole});
-    parts.push_back({{{-0.035f, -0.22f}, {0.035f, -0.22f}, {0.05f, -0.37f}, {-0.05f, -0.37f}}, hole});
+    parts.push_back(
+        {{{-0.035f, -0.22f}, {0.035f, -0.22f}, {0.05f, -0.37f}, {-0.05f, -0.37f}}, hole});
     return parts;
 }
 
@@ -123,7 +124,8 @@ void WorldRenderer::AddBox(const BoxRenderer& box) {
     for (int f = 0; f < 6; ++f) {
         const Face& face = kFaces[f];
         glm::vec3 world[4];
-        for (int i = 0; i < 4; ++i) world[i] = Apply(toWorld, box.center + box.size * face.corners[i]);
+        for (int i = 0; i < 4; ++i)
+            world[i] = Apply(toWorld, box.center + box.size * face.corners[i]);
         glm::vec3 normal = glm::cross(world[1] - world[0], world[3] - world[0]);
         const float length = glm::length(normal);
         if (!(length > 1e-9f)) continue;  // a flat box has no sides
@@ -149,17 +151,18 @@ void WorldRenderer::AddBoxLabel(const BoxRenderer& box, const glm::mat4& toWorld
     const glm::vec3 v = view_.ToView(top);
     if (v.z < ViewProjection::kNear) return;
     const glm::mat3 linear(toWorld);
-    const float across = std::min(glm::length(linear[0] * box.size.x),
-                                  glm::length(linear[2] * box.size.z));
+    const float across =
+        std::min(glm::length(linear[0] * box.size.x), glm::length(linear[2] * box.size.z));
     const float size = kBoxLabelHeight * across * view_.PixelsPerUnit(v.z);
     if (size < kSmallestText) return;
-    texts_.push_back({box.label, view_.ViewToScreen(v), std::min(size, kLargestText), box.labelColor,
-                      true, v.z});
+    texts_.push_back({box.label, view_.ViewToScreen(v), std::min(size, kLargestText),
+                      box.labelColor, true, v.z});
 }
 
 void WorldRenderer::AddSprite(const SpriteRenderer& sprite) {
     const glm::vec4 tint = sprite.drawColor();
     if (tint.w <= 0.f) return;
+    if (PlaceUnderCanvases(sprite.gameObject()).sortingCanvas) return;  // on the HUD
     const glm::vec3 center = view_.ToView(sprite.transform().position());
     const float size = sprite.worldSize * std::abs(sprite.transform().lossyScale().x);
     if (center.z < ViewProjection::kNear || size <= 0.f) return;
@@ -172,12 +175,17 @@ void WorldRenderer::AddSprite(const SpriteRenderer& sprite) {
     if (sprite.sprite.empty()) return;
     const float textSize = 0.2f * size * view_.PixelsPerUnit(center.z);
     if (textSize < kSmallestText) return;
-    texts_.push_back({sprite.sprite, view_.ViewToScreen(center), std::min(textSize, kLargestText),
-                      {0.1f, 0.1f, 0.1f, tint.w}, false, center.z});
+    texts_.push_back({sprite.sprite,
+                      view_.ViewToScreen(center),
+                      std::min(textSize, kLargestText),
+                      {0.1f, 0.1f, 0.1f, tint.w},
+                      false,
+                      center.z});
 }
 
 void WorldRenderer::AddLockGlyph(const glm::vec3& center, float size, const glm::vec4& tint) {
-    for (const GlyphPart& part : LockGlyph()) AddBillboard(center, size, part.shape, part.color * tint);
+    for (const GlyphPart& part : LockGlyph())
+        AddBillboard(center, size, part.shape, part.color * tint);
 }
 
 void WorldRenderer::AddBillboard(const glm::vec3& center, float size, const Polygon& shape,
@@ -231,12 +239,25 @@ void WorldRenderer::AddPolygon(const glm::vec3* view, int count, const glm::vec4
         triangles_.push_back({{screen[0], screen[i], screen[i + 1]}, color, band, depth, order});
 }
 
+void WorldRenderer::Paint(const std::function<void(const WorldTriangle&)>& triangle,
+                          const std::function<void(const WorldText&)>& text) const {
+    size_t next = 0;
+    for (const WorldTriangle& t : triangles_) {
+        if (t.band == kStandingBand)
+            for (; next < texts_.size() && texts_[next].depth - kTextLift > t.depth; ++next)
+                text(texts_[next]);
+        triangle(t);
+    }
+    for (; next < texts_.size(); ++next) text(texts_[next]);
+}
+
 void WorldRenderer::Sort() {
-    std::sort(triangles_.begin(), triangles_.end(), [](const WorldTriangle& a, const WorldTriangle& b) {
-        if (a.band != b.band) return a.band < b.band;
-        if (a.depth != b.depth) return a.depth > b.depth;
-        return a.order < b.order;
-    });
+    std::sort(triangles_.begin(), triangles_.end(),
+              [](const WorldTriangle& a, const WorldTriangle& b) {
+                  if (a.band != b.band) return a.band < b.band;
+                  if (a.depth != b.depth) return a.depth > b.depth;
+                  return a.order < b.order;
+              });
     std::stable_sort(texts_.begin(), texts_.end(),
                      [](const WorldText& a, const WorldText& b) { return a.depth > b.depth; });
 }

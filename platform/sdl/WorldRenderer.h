@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,20 @@ public:
     static constexpr float kDiffuse = 0.5f;
     static constexpr int kStandingBand = 1 << 20;
 
+    // Text sits this much nearer than what it is drawn on, so a label comes
+    // after the top face it stands on.
+    static constexpr float kTextLift = 0.05f;
+
     void Build(Engine& engine);
 
     const std::vector<WorldTriangle>& triangles() const { return triangles_; }
     const std::vector<WorldText>& texts() const { return texts_; }
+
+    // Hands out what was built in painting order: the ground bands, then
+    // standing triangles and texts together far to near, so a sign in front
+    // of a label covers it and a car's number is not hidden by its own roof.
+    void Paint(const std::function<void(const WorldTriangle&)>& triangle,
+               const std::function<void(const WorldText&)>& text) const;
 
     // A face's colour under the sun, for a unit normal in world space.
     static glm::vec4 Shade(const glm::vec4& color, const glm::vec3& normal);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "SdlTestScene.h"
 #include "SurfacePixels.h"
 #include "platform/core/Log.h"
@@ -28,6 +30,7 @@ protected:
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         text_ = std::make_unique<TextRenderer>(renderer_);
+        batch_.emplace(renderer_);
         ASSERT_TRUE(text_->available()) << "DejaVu fonts missing (fonts-dejavu-core)";
     }
     void TearDown() override {
@@ -36,7 +39,7 @@ protected:
         if (surface_) SDL_FreeSurface(surface_);
     }
     void DrawHud(Engine& engine) {
-        HudRenderer(renderer_, *text_, batch_).Draw(engine, Letterbox());
+        HudRenderer(*text_, *batch_).Draw(engine, Letterbox());
         SDL_RenderPresent(renderer_);
     }
     SDL_Color At(int x, int y) const { return ColorAt(surface_, x, y); }
@@ -44,7 +47,7 @@ protected:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<TextRenderer> text_;
-    GeometryBatch batch_;
+    std::optional<GeometryBatch> batch_;
 };
 
 TEST_F(SoftwareCanvas, TextSitsInItsBoxAsItsAlignmentSays) {
@@ -54,10 +57,10 @@ TEST_F(SoftwareCanvas, TextSitsInItsBoxAsItsAlignmentSays) {
         int row;
     };
     const Case cases[] = {
-        {Alignment::UpperLeft, 0, 0},   {Alignment::UpperCenter, 1, 0},
-        {Alignment::UpperRight, 2, 0},  {Alignment::MiddleLeft, 0, 1},
+        {Alignment::UpperLeft, 0, 0},    {Alignment::UpperCenter, 1, 0},
+        {Alignment::UpperRight, 2, 0},   {Alignment::MiddleLeft, 0, 1},
         {Alignment::MiddleCenter, 1, 1}, {Alignment::MiddleRight, 2, 1},
-        {Alignment::LowerLeft, 0, 2},   {Alignment::LowerCenter, 1, 2},
+        {Alignment::LowerLeft, 0, 2},    {Alignment::LowerCenter, 1, 2},
         {Alignment::LowerRight, 2, 2},
     };
     const SDL_FRect box{0, 0, 720, 600};
@@ -103,7 +106,8 @@ TEST_F(SoftwareCanvas, WithoutItsFontTextIsSkippedAndSaidOnce) {
     SDL_RenderPresent(renderer_);
     EXPECT_EQ(BrightPixels(surface_, {0, 0, 720, 1280}, 10), 0);
     int told = 0;
-    for (const std::string& line : log.Texts()) told += line.find("NoSuchFont") != std::string::npos;
+    for (const std::string& line : log.Texts())
+        told += line.find("NoSuchFont") != std::string::npos;
     EXPECT_LE(told, 1);
 }
 
@@ -146,6 +150,22 @@ TEST_F(SoftwareCanvas, AnImageShowsOnlyItsFillAndTakesItsButtonsTint) {
     EXPECT_NEAR(tinted.g, 128, 1);
     // A button sprite is a rounded card: its very corner stays clear.
     EXPECT_EQ(At(400, 1000).r, 0);
+}
+
+TEST_F(SoftwareCanvas, TranslucentShapesBlendOverOpaqueOnesDrawnBefore) {
+    SdlTestScene scene;
+    Transform& canvas = scene.AddCanvas();
+    scene.AddGraphic<Image>("under", canvas, Rect(0, 0, 300, 300)).color = {1, 0, 0, 1};
+    scene.AddGraphic<Image>("glass", canvas, Rect(100, 100, 300, 300)).color = {0, 0, 1, 0.5f};
+    scene.AddGraphic<Image>("over", canvas, Rect(350, 350, 100, 100)).color = {0, 1, 0, 1};
+    DrawHud(scene.engine);
+    EXPECT_EQ(batch_->drawCalls(), 3);
+    const SDL_Color mixed = At(200, 200);
+    EXPECT_NEAR(mixed.r, 128, 2);
+    EXPECT_NEAR(mixed.b, 128, 2);
+    const SDL_Color glassOnBlack = At(380, 150);
+    EXPECT_NEAR(glassOnBlack.b, 128, 2);
+    EXPECT_EQ(At(380, 380).g, 255);  // opaque again after the glass
 }
 
 class GuiPanel : public Component {

@@ -11,8 +11,7 @@ namespace {
 const Letterbox kBox({540, 960}, {540, 960});
 const glm::vec2 kWindow{540, 960};
 
-SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y, Uint8 clicks = 1,
-                      Uint32 which = 0) {
+SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y, Uint8 clicks = 1, Uint32 which = 0) {
     SDL_Event e{};
     e.type = type;
     e.button.button = button;
@@ -37,12 +36,13 @@ TEST(PointerRouter, MouseButtonsBecomeThePointerButtonsAtReferencePoints) {
         Uint8 sdlButton;
         int button;
     };
-    for (const Case c : {Case{SDL_BUTTON_LEFT, 0}, Case{SDL_BUTTON_RIGHT, 1},
-                         Case{SDL_BUTTON_MIDDLE, 2}}) {
+    for (const Case c :
+         {Case{SDL_BUTTON_LEFT, 0}, Case{SDL_BUTTON_RIGHT, 1}, Case{SDL_BUTTON_MIDDLE, 2}}) {
         SCOPED_TRACE(static_cast<int>(c.sdlButton));
         Input input;
         PointerRouter router;
-        router.Route(MouseButton(SDL_MOUSEBUTTONDOWN, c.sdlButton, 270, 96, 2), input, kBox, kWindow);
+        router.Route(MouseButton(SDL_MOUSEBUTTONDOWN, c.sdlButton, 270, 96, 2), input, kBox,
+                     kWindow);
         EXPECT_TRUE(input.GetMouseButtonDown(c.button));
         EXPECT_TRUE(input.GetMouseButton(c.button));
         EXPECT_EQ(input.clickCount(), 2);

@@ -34,7 +34,8 @@ std::unique_ptr<SdlBackend> OpenHiddenWindow() {
 
 std::filesystem::path TempFile(const std::string& name) {
     return std::filesystem::temp_directory_path() /
-           (name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png");
+           (name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            ".png");
 }
 
 class SdlBackendTest : public ::testing::Test {

@@ -34,7 +34,7 @@ TEST(ShapesFill, ShowsTheFractionOfTheSquareFromItsOrigin) {
     const FillCase cases[] = {
         {FillMethod::Horizontal, 0.25f, 0.25f, {0, 0}, {25, 100}},
         {FillMethod::Horizontal, 1.f, 1.f, {0, 0}, {100, 100}},
-        {FillMethod::Vertical, 0.3f, 0.3f, {0, 70}, {100, 100}},  // from the bottom
+        {FillMethod::Vertical, 0.3f, 0.3f, {0, 70}, {100, 100}},      // from the bottom
         {FillMethod::Radial360, 0.125f, 0.125f, {50, 0}, {100, 50}},  // twelve to half past one
         {FillMethod::Radial360, 0.25f, 0.25f, {50, 0}, {100, 50}},
         {FillMethod::Radial360, 0.5f, 0.5f, {50, 0}, {100, 100}},  // the right half
@@ -43,8 +43,8 @@ TEST(ShapesFill, ShowsTheFractionOfTheSquareFromItsOrigin) {
     };
     const Polygon square = shapes::Rectangle(min, max);
     for (const FillCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(c.method) << " amount "
-                                        << c.amount);
+        SCOPED_TRACE(testing::Message()
+                     << "method " << static_cast<int>(c.method) << " amount " << c.amount);
         const auto pieces = shapes::Fill(square, min, max, c.method, c.amount);
         EXPECT_NEAR(TotalArea(pieces), c.areaFraction * 10000.f, 1.f);
         EXPECT_TRUE(InsideAll(pieces, c.shownMin, c.shownMax));

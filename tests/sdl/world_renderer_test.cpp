@@ -133,6 +133,31 @@ TEST_F(WorldRendererTest, ABoxLabelSitsWhereATapOnTheTopFaceWouldLand) {
     EXPECT_LT(world_.texts()[0].fontSize, nearSize);
 }
 
+// The painting order as a string: 't' for a triangle of the given colour
+// channel, the text itself for a text.
+std::string PaintOrder(const WorldRenderer& world) {
+    std::string order;
+    world.Paint(
+        [&](const WorldTriangle& t) {
+            const char c = t.color.x > 0.f ? 'r' : t.color.z > 0.f ? 'b' : 'o';
+            if (order.empty() || order.back() != c) order += c;
+        },
+        [&](const WorldText& t) { order += "[" + t.text + "]"; });
+    return order;
+}
+
+TEST_F(WorldRendererTest, LabelsArePaintedInDepthOrderAmongTheTriangles) {
+    Transform& cam = scene_.engine.Find("Camera")->transform();
+    cam.SetPosition({0, 14, -6});
+    cam.SetRotation(LookRotation(glm::vec3(0, -14, 16)));
+    BoxRenderer& car = scene_.AddBox("car", {0, 0, 10}, {1.4f, 1.1f, 2.4f}, kRed);
+    car.label = "3";
+    // A blue sign hanging nearer the camera than the car's roof.
+    scene_.AddBox("sign", {0, 3, 8}, {3, 2, 0.2f}, kBlue);
+    // The roof, its number on it, the car's nearer side, then the sign over all.
+    EXPECT_EQ(PaintOrder(Build()), "r[3]rb");
+}
+
 TEST_F(WorldRendererTest, ALabelIsNotDrawnOnATopFaceSeenFromBelow) {
     scene_.AddBox("overhead", {0, 3, 10}, {2, 0.5f, 2}, kRed).label = "7";
     EXPECT_TRUE(Build().texts().empty());

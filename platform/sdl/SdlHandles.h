@@ -1,0 +1,24 @@
+#pragma once
+#include <memory>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+namespace engine {
+
+// Owners for SDL's C handles, each released with its own function.
+struct SdlRelease {
+    void operator()(SDL_Window* p) const { SDL_DestroyWindow(p); }
+    void operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); }
+    void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
+    void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
+    void operator()(SDL_AudioStream* p) const { SDL_FreeAudioStream(p); }
+    void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
+    void operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
+};
+
+template <class T>
+using SdlPtr = std::unique_ptr<T, SdlRelease>;
+
+}  // namespace engine
