@@ -147,7 +147,9 @@ struct TrafficMap {
         }
     }
 
-    // Untimed: what the cars do over two seconds, as shares of car-frames.
+    // Untimed: what the cars do over two seconds, as shares of car-frames:
+    // clear (full speed), following (slowed behind a car), standing (at a
+    // station or shrinking into it), and how many take a new path a frame.
     void ReportTraffic(benchmark::State& state) {
         const int frames = static_cast<int>(2.f / kFrame);
         const float free = Configurations::Instance->moveSpeed * kFrame;
