@@ -22,7 +22,9 @@
 #include "platform/physics/LayerMask.h"
 #include "platform/render/BoxRenderer.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 
@@ -194,6 +196,56 @@ void BuildNetwork(Engine& e, const LevelData& level) {
         registry._stations[i]->stationState = Enums::State::unlocked;
 }
 
+// One purchase button of the bottom bar: a face, a title, a price label and
+// the watch-advert badge (hidden until an advert is offered).
+struct PurchaseButton {
+    engine::Button* button = nullptr;
+    engine::Label* price = nullptr;
+    GameObject* badge = nullptr;
+};
+
+PurchaseButton MakePurchaseButton(Engine& e, engine::Transform& parent, const std::string& name,
+                                  const std::string& title, float x) {
+    GameObject& obj = e.CreateObject(name, &parent);
+    obj.transform().SetLocalPosition({x, 560, 0});
+    obj.AddComponent<engine::RectTransform>().sizeDelta = {164, 150};
+    auto& face = obj.AddComponent<engine::Image>();
+    face.sprite = "button";
+    face.color = {0.99f, 0.76f, 0.22f, 1.f};
+    PurchaseButton out;
+    out.button = &obj.AddComponent<engine::Button>();
+    out.button->targetGraphic = &face;
+
+    GameObject& titleObj = e.CreateObject("Title", &obj.transform());
+    titleObj.transform().SetLocalPosition({0, -30, 0});
+    titleObj.AddComponent<engine::RectTransform>().sizeDelta = {160, 50};
+    auto& titleLabel = titleObj.AddComponent<engine::Label>();
+    titleLabel.text = title;
+    titleLabel.fontSize = 30;
+    titleLabel.bold = true;
+    titleLabel.color = {0.25f, 0.17f, 0.05f, 1.f};
+    titleLabel.raycastTarget = false;
+
+    GameObject& priceObj = e.CreateObject("Price", &obj.transform());
+    priceObj.transform().SetLocalPosition({0, 28, 0});
+    priceObj.AddComponent<engine::RectTransform>().sizeDelta = {160, 50};
+    out.price = &priceObj.AddComponent<engine::Label>();
+    out.price->fontSize = 32;
+    out.price->color = {0.25f, 0.17f, 0.05f, 1.f};
+    out.price->raycastTarget = false;
+
+    GameObject& badge = e.CreateObject("WatchAd", &obj.transform());
+    badge.transform().SetLocalPosition({62, -62, 0});
+    badge.AddComponent<engine::RectTransform>().sizeDelta = {50, 50};
+    auto& badgeImage = badge.AddComponent<engine::Image>();
+    badgeImage.sprite = "ad-circle";
+    badgeImage.color = {0.35f, 0.8f, 0.35f, 1.f};
+    badgeImage.raycastTarget = false;
+    badge.SetActive(false);
+    out.badge = &badge;
+    return out;
+}
+
 void BuildHud(Engine& e) {
     GameObject& canvasObject = e.CreateObject("UICanvas");
     canvasObject.AddComponent<engine::Canvas>();
@@ -207,6 +259,12 @@ void BuildHud(Engine& e) {
     label.fontSize = 60;
     label.bold = true;
     label.raycastTarget = false;
+
+    // The four purchase buttons along the bottom, in the order the player meets them.
+    const float xs[] = {-270, -90, 90, 270};
+    const char* names[] = {"AddRoad", "AddStation", "AddCar", "Merge"};
+    const char* titles[] = {"ROAD", "STATION", "CAR", "MERGE"};
+    for (int i = 0; i < 4; ++i) MakePurchaseButton(e, canvasObject.transform(), names[i], titles[i], xs[i]);
 
     e.CreateObject("MoneyConverter").AddComponent<MoneyConverter>();
     auto& ui = e.CreateObject("UIManager").AddComponent<UIManager>();
