@@ -1,0 +1,87 @@
+#include "game/presentation/CameraManager.h"
+
+#include <string>
+
+#include "game/presentation/AudioManager.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/ui/Canvas.h"
+
+namespace {
+const char* const kRigHeightKey = "camerapos";
+}
+
+void CameraManager::Start() {
+    SetCanvasEnabled(true);
+    if (!startingPoint) {
+        engine::Log::Warning("CameraManager: no startingPoint for the camera rig");
+        return;
+    }
+    const glm::vec3 start = startingPoint->position();
+    const float height = engine().store().GetFloat(kRigHeightKey, kDefaultRigHeight);
+    transform().SetPosition({start.x, height, start.z});
+}
+
+void CameraManager::GotoNewCamera(Enums::CameraType type) {
+    if (AudioManager::Instance) AudioManager::Instance->PlaySFX(SFX::CameraShift, 1.f);
+    SetCanvasEnabled(false);
+    SetPriority(movementCamera, kNotLive);
+    SetPriority(UnlockCamera(type), kLive);
+}
+
+void CameraManager::SetNewPosition(Enums::CameraType type, glm::vec3 position) {
+    engine::VirtualCamera* camera = UnlockCamera(type);
+    if (!camera || !stateUnlockCamera) {
+        engine::Log::Warning("CameraManager: no unlock camera to park");
+        return;
+    }
+    const float height = stateUnlockCamera->transform().position().y;
+    camera->transform().SetPosition(
+        {position.x - offset.x, height - offset.y, position.z - offset.z});
+}
+
+engine::Routine CameraManager::ReturnToMainCamera(Enums::CameraType type, glm::vec3 position) {
+    // The routine runs on the caller's component, so it may outlive this one.
+    const engine::Ref<CameraManager> self(this);
+    const float switching = timeForCameraSwitching;
+    if (type == Enums::CameraType::StateCamera) {
+        RaiseRig();
+        co_await engine::WaitForSeconds{switching};
+        if (!self) co_return;
+    }
+    SetPriority(movementCamera, kLive);
+    SetPriority(UnlockCamera(type), kNotLive);
+    // Wait for the blend home before the unlock camera jumps to its next target.
+    co_await engine::WaitForSeconds{switching + 0.5f};
+    if (!self) co_return;
+    SetNewPosition(type, position);
+    SetCanvasEnabled(true);
+}
+
+engine::VirtualCamera* CameraManager::UnlockCamera(Enums::CameraType type) const {
+    return type == Enums::CameraType::RoadCamera ? roadUnlockCamera : stateUnlockCamera;
+}
+
+void CameraManager::SetCanvasEnabled(bool enabled) {
+    if (!UICanvas) {
+        engine::Log::Warning("CameraManager: no UICanvas");
+        return;
+    }
+    UICanvas->SetEnabled(enabled);
+}
+
+void CameraManager::SetPriority(engine::VirtualCamera* camera, int priority) {
+    if (!camera) {
+        engine::Log::Warning("CameraManager: a virtual camera is not linked");
+        return;
+    }
+    camera->SetPriority(priority);
+}
+
+void CameraManager::RaiseRig() {
+    engine::Transform& rig = transform();
+    rig.SetPosition(rig.position() + glm::vec3(0.f, kRigRisePerStation, 0.f));
+    engine().store().SetFloat(kRigHeightKey, rig.position().y);
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <string>
+
+#include "game/Enums.h"
+#include "platform/core/Component.h"
+#include "platform/routines/Routine.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Label;
+}  // namespace engine
+
+// Sells level-1 cars, caps the cars on the map by the bought roads, rebuilds
+// the saved cars of every level when the scene starts and keeps the add-car
+// button in step with the balance.
+class CarSpawnerManager : public engine::Component {
+public:
+    static constexpr float kRespawnStep = 0.8f;
+
+    static CarSpawnerManager* Instance;
+
+    // Running total of the respawn waits handed out at scene start.
+    float currentTime = 0;
+    engine::Button* addCarButton = nullptr;
+    engine::Label* priceText = nullptr;
+    std::string activeSprite;
+    std::string disactiveSprite;
+    engine::GameObject* watchAdsButton = nullptr;
+    float currentCarPrice = 0;
+    float incrementalPrice = 0;
+    int maxCarsInGame = 0;  // per bought road
+    int maxCarsCount = 0;
+    int currentNoOfCars = 0;
+    bool isCarsMax = false;
+    Enums::ButtonValidationState state = Enums::ButtonValidationState::NoCurrency;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // Buys one car of the pool `carName` on a random bought road.
+    void OnClickAddCar(const std::string& carName, Enums::BuyingMethod buyingMethod);
+    // Refreshes the button against the balance.
+    Enums::ButtonValidationState ChechkButtonValidation();
+    // Refreshes the button against the cap.
+    void ValidateNumOfCars();
+
+private:
+    void RespawnSavedCars();
+    engine::Routine SpawnCarsOnStart(std::string carName);
+    void SetButtonFace(bool active);
+    void SetBadgeActive(bool value);
+    void WritePrice();
+};

@@ -1,0 +1,227 @@
+#include "game/progression/StationManager.h"
+
+#include <algorithm>
+
+#include "game/presentation/AudioManager.h"
+#include "game/presentation/CameraManager.h"
+#include "game/progression/ProgressionAnalytics.h"
+#include "game/state/MoneyConverter.h"
+#include "game/state/SaveSystem.h"
+#include "game/state/UIManager.h"
+#include "game/traffic/PoolManager.h"
+#include "game/traffic/StationData.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiTweens.h"
+
+StationManager* StationManager::Instance = nullptr;
+
+namespace {
+constexpr int kFirstRunStations = 2;
+constexpr float kLockFadeTime = 0.3f;
+constexpr float kGrowTime = 0.3f;
+constexpr float kParticleHeight = 4.f;
+
+float PersistedMoney() {
+    if (SaveSystem::Instance) return SaveSystem::Instance->GetMoney();
+    return UIManager::Instance ? UIManager::Instance->money : 0.f;
+}
+
+void SetShown(engine::GameObject* object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+void ShowLock(const Station& record, bool shown) {
+    if (record.lockImage) record.lockImage->gameObject().SetActive(shown);
+}
+
+// Locked stations are hidden flat in the ground; unlocked ones stand at full size.
+void ShowStation(const Station& record, bool unlocked) {
+    if (!record.station) return;
+    engine::Transform& body = record.station->transform();
+    body.SetLocalScale(glm::vec3(unlocked ? 1.f : 0.f));
+    body.gameObject().SetActive(unlocked);
+    record.station->stationState = unlocked ? Enums::State::unlocked : Enums::State::locked;
+    ShowLock(record, !unlocked);
+}
+}  // namespace
+
+void StationManager::Awake() {
+    if (Instance && Instance != this) {
+        engine().Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+}
+
+void StationManager::Start() {
+    if (Instance != this) return;
+    if (!cameraManager) engine::Log::Warning("StationManager: no CameraManager linked");
+    RestoreStations();
+    if (UIManager::Instance) {
+        UIManager::Instance->RegisterButtonValidator(this, [this] { CheckButtonValidation(); });
+    } else {
+        engine::Log::Warning("StationManager: no UIManager to validate the station button");
+    }
+}
+
+void StationManager::OnDestroy() {
+    if (UIManager::Instance) UIManager::Instance->UnregisterButtonValidator(this);
+    if (Instance == this) Instance = nullptr;
+}
+
+// ---------------------------------------------------------------- restore
+
+int StationManager::ReadStoredCount() const {
+    if (!SaveSystem::Instance) {
+        engine::Log::Error("StationManager: no SaveSystem to read the station count from");
+        return noOfUnlockedStations;
+    }
+    return SaveSystem::Instance->GetNumOfStationsUnlocked();
+}
+
+void StationManager::PersistCount() const {
+    if (!SaveSystem::Instance) {
+        engine::Log::Error("StationManager: no SaveSystem to store the station count in");
+        return;
+    }
+    SaveSystem::Instance->SetNumOfStationsUnlocked(noOfUnlockedStations);
+}
+
+void StationManager::RestoreStations() {
+    const int stored = ReadStoredCount();
+    const int count = static_cast<int>(_stations.size());
+    // A damaged store may claim stations this level does not have (or fewer
+    // than none): open what exists, say so once, and leave the stored value
+    // alone until the next purchase writes it.
+    noOfUnlockedStations = std::clamp(stored, 0, count);
+    if (noOfUnlockedStations != stored) {
+        engine::Log::Warning("StationManager: stored \"NumOfStatesUnlocked\" " +
+                             std::to_string(stored) + " does not fit the " + std::to_string(count) +
+                             " stations of this level; using " +
+                             std::to_string(noOfUnlockedStations));
+    }
+
+    if (noOfUnlockedStations < count && cameraManager) {
+        const StationData* next = _stations[static_cast<size_t>(noOfUnlockedStations)].station;
+        if (next)
+            cameraManager->SetNewPosition(Enums::CameraType::StateCamera,
+                                          next->transform().position());
+    }
+    for (const Station& record : _stations) ShowStation(record, false);
+    for (int i = 0; i < noOfUnlockedStations; ++i)
+        ShowStation(_stations[static_cast<size_t>(i)], true);
+}
+
+// ---------------------------------------------------------------- unlock
+
+engine::Routine StationManager::OnClickUnlockNewStation(Enums::BuyingMethod buyingMethod) {
+    const int n = noOfUnlockedStations;
+    if (n >= static_cast<int>(_stations.size())) {
+        engine::Log::Info("All States are Unlocked");
+        co_return;
+    }
+    if (cameraManager) cameraManager->GotoNewCamera(Enums::CameraType::StateCamera);
+    noOfUnlockedStations = n + 1;
+    PersistCount();
+    const int persisted = SaveSystem::Instance ? SaveSystem::Instance->GetNumOfStationsUnlocked()
+                                               : noOfUnlockedStations;
+    ProgressionAnalytics::Report(Enums::AnalyticsTypes::UnlockStation,
+                                 persisted - kFirstRunStations);
+
+    co_await engine::WaitForSeconds{cameraManager ? cameraManager->delayForUnlock : 0.f};
+    // The effect animates the station this tap paid for, whatever the count
+    // reads by the time it starts.
+    StartCoroutine(ApplyStationUnlockEffect(n, buyingMethod));
+    co_await engine::NextFrame{};
+}
+
+engine::Routine StationManager::ApplyStationUnlockEffect(int index,
+                                                         Enums::BuyingMethod buyingMethod) {
+    const Station record = _stations[static_cast<size_t>(index)];
+    if (record.lockImage) engine::Fade(*record.lockImage, 0.f, kLockFadeTime);
+    co_await engine::WaitForSeconds{kLockFadeTime};
+
+    ShowLock(record, false);
+    if (record.station) {
+        engine::Transform& body = record.station->transform();
+        body.gameObject().SetActive(true);
+        if (PoolManager::Instance) {
+            PoolManager::Instance->PlayParticle(
+                "unlockstation", body.position() + glm::vec3(0.f, kParticleHeight, 0.f));
+        }
+        engine().tweens().Scale(body, 1.f, kGrowTime);
+    }
+    if (AudioManager::Instance) AudioManager::Instance->PlaySFX(SFX::StationUnlock, 1.f);
+    co_await engine::WaitForSeconds{kGrowTime};
+
+    if (record.station) record.station->stationState = Enums::State::unlocked;
+    if (cameraManager) {
+        StartCoroutine(
+            cameraManager->ReturnToMainCamera(Enums::CameraType::StateCamera, NextCameraTarget()));
+    }
+    const float price =
+        buyingMethod == Enums::BuyingMethod::BoughtByCurrency ? record.stationPrice : 0.f;
+    if (UIManager::Instance) {
+        UIManager::Instance->SubtractMoney(price);
+    } else {
+        engine::Log::Error("StationManager: no UIManager to charge the station to");
+    }
+}
+
+glm::vec3 StationManager::NextCameraTarget() const {
+    if (_stations.empty()) return glm::vec3(0.f);
+    const size_t next =
+        std::min(static_cast<size_t>(std::max(noOfUnlockedStations, 0)), _stations.size() - 1);
+    const StationData* station = _stations[next].station;
+    return station ? station->transform().position() : glm::vec3(0.f);
+}
+
+// ---------------------------------------------------------------- button
+
+void StationManager::ShowFace(const std::string& sprite) {
+    if (!addStationBtn) return;
+    engine::Image* face = addStationBtn->targetGraphic.get();
+    if (!face) face = addStationBtn->GetComponent<engine::Image>();
+    if (face) face->sprite = sprite;
+}
+
+Enums::ButtonValidationState StationManager::CheckButtonValidation() {
+    if (noOfUnlockedStations >= static_cast<int>(_stations.size())) {
+        SetShown(watchAdButton, false);
+        if (priceText) priceText->text = "MAX";
+        if (addStationBtn) addStationBtn->interactable = false;
+        ShowFace(disactiveSprite);
+        return state;
+    }
+
+    const float price =
+        _stations[static_cast<size_t>(std::max(noOfUnlockedStations, 0))].stationPrice;
+    Enums::ButtonValidationState result;
+    if (price <= PersistedMoney()) {
+        SetShown(watchAdButton, false);
+        if (addStationBtn) addStationBtn->interactable = true;
+        ShowFace(activeSprite);
+        result = Enums::ButtonValidationState::ImplementationPossible;
+    } else {
+        // Before the tutorial is over an unaffordable station cannot be had for an advert.
+        const bool adsOffered = engine().store().GetInt("isOnBoardingPlayed", 0) == 1;
+        if (adsOffered) SetShown(watchAdButton, true);
+        if (addStationBtn) addStationBtn->interactable = adsOffered;
+        ShowFace(disactiveSprite);
+        result = Enums::ButtonValidationState::NoCurrency;
+    }
+    state = result;
+    if (MoneyConverter::Instance) MoneyConverter::Instance->ConvertMoneyToString(price, priceText);
+    return state;
+}
+
+void StationManager::SetNames() {
+    for (size_t i = 0; i < _stations.size(); ++i)
+        _stations[i].SetRoadNum("Station " + std::to_string(i + 1));
+}
