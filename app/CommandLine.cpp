@@ -30,6 +30,7 @@ std::string CommandLine::Usage() {
            "  --screenshot FILE   write a PNG of the last frame at exit (window only)\n"
            "  --logs              turn on the services' log lines\n"
            "  --offline           pretend the network is down\n"
+           "  --frame-stats       print frame rate and per-frame work at exit\n"
            "  --ads OPTIONS       simulated advert network, e.g. fill=0.8,latency=1.5,fail=Timeout\n";
 }
 
@@ -57,6 +58,8 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
             cl.headless = true;
         } else if (flag == "--logs") {
             cl.logs = true;
+        } else if (flag == "--frame-stats") {
+            cl.frameStats = true;
         } else if (flag == "--offline") {
             cl.offline = true;
         } else if (flag == "--data-dir") {

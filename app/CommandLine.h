@@ -15,6 +15,7 @@ struct CommandLine {
     std::string screenshot;
     bool logs = false;
     bool offline = false;
+    bool frameStats = false;  // print frame timing medians at exit
     std::string ads;
     bool exitNow = false;     // --help or --version printed
     std::string output;       // what to print for --help / --version

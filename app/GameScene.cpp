@@ -3,7 +3,15 @@
 #include <cmath>
 
 #include "game/presentation/AudioManager.h"
+#include "game/presentation/CameraManager.h"
+#include "game/presentation/CameraMovement.h"
+#include "game/presentation/InputController.h"
+#include "game/progression/CarSpawnerManager.h"
+#include "game/progression/MergeManager.h"
+#include "game/progression/RoadUnlockEffect.h"
 #include "game/progression/RoadsManager.h"
+#include "game/progression/Station.h"
+#include "game/progression/StationManager.h"
 #include "game/state/MoneyConverter.h"
 #include "game/state/SaveSystem.h"
 #include "game/state/UIManager.h"
@@ -128,13 +136,20 @@ GameObject& MakeRoadBody(Engine& e, const std::string& name, const RoadSpec& def
             box.size = {5.6f, 0.12f, pieceLength * 1.04f};
             box.center = {0, 0.06f, 0};
             box.color = kRoadColour;
+            piece.SetActive(false);  // the unlock effect shows each piece at its turn
         }
     }
     return body;
 }
 
-void BuildNetwork(Engine& e, const LevelData& level) {
+struct Network {
+    StationManager* stations = nullptr;
+    RoadsManager* roads = nullptr;
+};
+
+Network BuildNetwork(Engine& e, const LevelData& level, CameraManager& cameras) {
     auto& registry = e.CreateObject("Stations").AddComponent<Stations>();
+    std::vector<Station> stationRecords;
     std::vector<StationData*> byId(26, nullptr);
     for (size_t i = 0; i < level.stations.size(); ++i) {
         const StationSpec& def = level.stations[i];
@@ -154,16 +169,29 @@ void BuildNetwork(Engine& e, const LevelData& level) {
         pad.color = kStationColour;
         pad.label = IDName(def.id);
         pad.labelColor = {0.2f, 0.22f, 0.3f, 1.f};
-        GameObject& lock = e.CreateObject("Lock", &obj.transform());
-        lock.transform().SetLocalPosition({0, 4.f, 0});
-        lock.AddComponent<engine::SpriteRenderer>().sprite = "lock";
-        lock.SetActive(i >= 2);
+        // The lock is an object of its own: the station object stays hidden
+        // while locked, and the lock fades when it is bought.
+        GameObject& lock = e.CreateObject("Lock " + IDName(def.id));
+        lock.transform().SetPosition(def.position + glm::vec3(0, 4.f, 0));
+        auto& lockSprite = lock.AddComponent<engine::SpriteRenderer>();
+        lockSprite.sprite = "lock";
+        Station record;
+        record.station = &station;
+        record.lockImage = &lockSprite;
+        record.stationPrice = def.price;
+        record.SetRoadNum("Station " + std::to_string(i + 1));
+        stationRecords.push_back(record);
         registry._stations.push_back(&station);
         byId[static_cast<size_t>(def.id)] = &station;
     }
 
+    auto& stationManager = e.CreateObject("StationManager").AddComponent<StationManager>();
+    stationManager.cameraManager = &cameras;
+    stationManager._stations = stationRecords;
+
     GameObject& roadsObject = e.CreateObject("Roads");
     auto& roads = roadsObject.AddComponent<RoadsManager>();
+    roads.cameraManager = &cameras;
     for (size_t r = 0; r < level.roads.size(); ++r) {
         const RoadSpec& def = level.roads[r];
         const std::string name = "Road " + std::to_string(r + 1);
@@ -175,6 +203,10 @@ void BuildNetwork(Engine& e, const LevelData& level) {
         data.GoingRoad = &MakePath(e, name + " Going", def.goingPath, roadsObject.transform());
         data.CommingRoad = &MakePath(e, name + " Comming", def.commingPath, roadsObject.transform());
         data.Road = &MakeRoadBody(e, name, def, *data.GoingRoad, roadsObject.transform());
+        auto& effect = data.Road->AddComponent<RoadUnlockEffect>();
+        effect.cameraManager = &cameras;
+        for (engine::Transform* group : data.Road->transform().children())
+            effect.parentRoad.push_back(group);
         // Locked roads stay hidden until they are bought.
         data.Road->SetActive(false);
         data.GoingRoad->gameObject().SetActive(false);
@@ -192,8 +224,7 @@ void BuildNetwork(Engine& e, const LevelData& level) {
             station->_connectedPaths.push_back(entry);
         }
     }
-    for (size_t i = 0; i < registry._stations.size() && i < 2; ++i)
-        registry._stations[i]->stationState = Enums::State::unlocked;
+    return {&stationManager, &roads};
 }
 
 // One purchase button of the bottom bar: a face, a title, a price label and
@@ -246,9 +277,16 @@ PurchaseButton MakePurchaseButton(Engine& e, engine::Transform& parent, const st
     return out;
 }
 
-void BuildHud(Engine& e) {
+struct Hud {
+    engine::Canvas* canvas = nullptr;
+    engine::Label* money = nullptr;
+    PurchaseButton road, station, car, merge;
+};
+
+Hud BuildHud(Engine& e) {
+    Hud hud;
     GameObject& canvasObject = e.CreateObject("UICanvas");
-    canvasObject.AddComponent<engine::Canvas>();
+    hud.canvas = &canvasObject.AddComponent<engine::Canvas>();
     canvasObject.AddComponent<engine::RectTransform>().sizeDelta = {720, 1280};
     canvasObject.transform().SetLocalPosition({360, 640, 0});
 
@@ -264,21 +302,107 @@ void BuildHud(Engine& e) {
     const float xs[] = {-270, -90, 90, 270};
     const char* names[] = {"AddRoad", "AddStation", "AddCar", "Merge"};
     const char* titles[] = {"ROAD", "STATION", "CAR", "MERGE"};
-    for (int i = 0; i < 4; ++i) MakePurchaseButton(e, canvasObject.transform(), names[i], titles[i], xs[i]);
-
-    e.CreateObject("MoneyConverter").AddComponent<MoneyConverter>();
-    auto& ui = e.CreateObject("UIManager").AddComponent<UIManager>();
-    ui._moneyText = &label;
+    PurchaseButton* slots[] = {&hud.road, &hud.station, &hud.car, &hud.merge};
+    for (int i = 0; i < 4; ++i)
+        *slots[i] = MakePurchaseButton(e, canvasObject.transform(), names[i], titles[i], xs[i]);
+    hud.money = &label;
+    return hud;
 }
 
-void BuildCamera(Engine& e, const LevelData& level) {
+template <class Manager>
+void LinkButton(Manager& manager, const PurchaseButton& b, engine::Button*& button,
+                engine::GameObject*& badge) {
+    button = b.button;
+    badge = b.badge;
+    manager.priceText = b.price;
+    manager.activeSprite = "button";
+    manager.disactiveSprite = "button-off";
+}
+
+// The purchase managers and the buttons that buy through them. Until the
+// advert-backed buttons exist, a press buys with coins.
+void BuildPurchases(Engine& e, const LevelData& level, const Hud& hud, const Network& network) {
+    auto& cars = e.CreateObject("CarSpawnerManager").AddComponent<CarSpawnerManager>();
+    cars.incrementalPrice = level.tuning.carPriceIncrement;
+    cars.maxCarsInGame = level.tuning.maxCarsInGame;
+    LinkButton(cars, hud.car, cars.addCarButton, cars.watchAdsButton);
+
+    GameObject& mergeObject = e.CreateObject("MergeManager");
+    auto& merge = mergeObject.AddComponent<MergeManager>();
+    merge.incrementalPrice = level.tuning.mergePriceIncrement;
+    merge.maxLevel = static_cast<int>(level.carLevels.size());
+    merge.mergeAnimationDuration = level.tuning.mergeAnimationDuration;
+    LinkButton(merge, hud.merge, merge.mergeCarButton, merge.watchAdButton);
+    const glm::vec3 centre = level.tuning.mergePoint;
+    auto point = [&](const char* name, glm::vec3 at) {
+        GameObject& o = e.CreateObject(name, &mergeObject.transform());
+        o.transform().SetPosition(at);
+        return &o.transform();
+    };
+    merge.centreMergePoint = point("CentreMergePoint", centre);
+    merge.leftMergePoint = point("LeftMergePoint", centre + glm::vec3(-3.5f, 0, 0));
+    merge.rightMergePoint = point("RightMergePoint", centre + glm::vec3(3.5f, 0, 0));
+
+    StationManager* stations = network.stations;
+    RoadsManager* roads = network.roads;
+    LinkButton(*stations, hud.station, stations->addStationBtn, stations->watchAdButton);
+    LinkButton(*roads, hud.road, roads->addRoadBtn, roads->watchAdButton);
+
+    using Method = Enums::BuyingMethod;
+    hud.road.button->onClick.AddListener([] {
+        if (RoadsManager::Instance) RoadsManager::Instance->OnClickAddNewRoad(Method::BoughtByCurrency);
+    });
+    hud.station.button->onClick.AddListener([] {
+        if (StationManager::Instance && UIManager::Instance)
+            UIManager::Instance->StartCoroutine(
+                StationManager::Instance->OnClickUnlockNewStation(Method::BoughtByCurrency));
+    });
+    hud.car.button->onClick.AddListener([] {
+        if (CarSpawnerManager::Instance)
+            CarSpawnerManager::Instance->OnClickAddCar("car1x", Method::BoughtByCurrency);
+    });
+    hud.merge.button->onClick.AddListener([] {
+        if (MergeManager::Instance) MergeManager::Instance->OnClickMerge(Method::BoughtByCurrency);
+    });
+
+    // Made last, so its start validates the buttons after every manager has registered.
+    e.CreateObject("MoneyConverter").AddComponent<MoneyConverter>();
+    auto& ui = e.CreateObject("UIManager").AddComponent<UIManager>();
+    ui._moneyText = hud.money;
+}
+
+CameraManager& BuildCamera(Engine& e, const LevelData& level, engine::Canvas& canvas) {
+    const TuningSpec& t = level.tuning;
+    auto& input = e.CreateObject("InputController").AddComponent<InputController>();
+    input.controllSensitivity = t.dragSensitivity;
+
+    GameObject& start = e.CreateObject("CameraStartingPoint");
+    start.transform().SetPosition(t.cameraStart);
+
     GameObject& rig = e.CreateObject("CameraRig");
-    rig.transform().SetPosition(
-        {level.tuning.cameraStart.x, level.tuning.cameraHeight, level.tuning.cameraStart.z});
-    GameObject& cam = e.CreateObject("MovementCamera", &rig.transform());
-    cam.transform().SetLocalEulerAngles({level.tuning.cameraPitch, 0, 0});
-    auto& vcam = cam.AddComponent<engine::VirtualCamera>();
-    vcam.SetPriority(1);
+    rig.transform().SetPosition({t.cameraStart.x, t.cameraHeight, t.cameraStart.z});
+    auto makeCamera = [&](const char* name, int priority) {
+        GameObject& cam = e.CreateObject(name, &rig.transform());
+        cam.transform().SetLocalEulerAngles({t.cameraPitch, 0, 0});
+        auto& vcam = cam.AddComponent<engine::VirtualCamera>();
+        vcam.SetPriority(priority);
+        return &vcam;
+    };
+    engine::VirtualCamera* movement = makeCamera("MovementCamera", 1);
+    auto& drag = movement->gameObject().AddComponent<CameraMovement>();
+    drag.clpamX = {t.clampX[0], t.clampX[1]};
+    drag.clpamZ = {t.clampZ[0], t.clampZ[1]};
+
+    auto& director = rig.AddComponent<CameraManager>();
+    director.movementCamera = movement;
+    director.stateUnlockCamera = makeCamera("StateUnlockCamera", 0);
+    director.roadUnlockCamera = makeCamera("RoadUnlockCamera", 0);
+    director.timeForCameraSwitching = t.timeForCameraSwitching;
+    director.delayForUnlock = t.delayForUnlock;
+    director.offset = t.cameraOffset;
+    director.startingPoint = &start.transform();
+    director.UICanvas = &canvas;
+    return director;
 }
 
 }  // namespace
@@ -319,9 +443,12 @@ void BuildGameScene(Engine& e, const LevelData& level) {
     config.normalSpeed = level.tuning.normalSpeed;
     config.fastSpeed = level.tuning.fastSpeed;
     config.deltaSpeed = level.tuning.deltaSpeed;
-    BuildNetwork(e, level);
-    BuildHud(e);
-    BuildCamera(e, level);
+    // Start runs in creation order: the camera before the stations it parks
+    // at, the roads before the car spawner draws respawn paths on them.
+    const Hud hud = BuildHud(e);
+    CameraManager& cameras = BuildCamera(e, level, *hud.canvas);
+    const Network network = BuildNetwork(e, level, cameras);
+    BuildPurchases(e, level, hud, network);
 }
 
 void OpenRoadsForTesting(Engine& e, int count) {

@@ -212,6 +212,13 @@ void ParseTuning(const Json& json, LevelData& level) {
     if (t.contains("cameraHeight")) s.cameraHeight = Positive(t["cameraHeight"], "tuning.cameraHeight");
     if (t.contains("cameraPitch")) s.cameraPitch = Positive(t["cameraPitch"], "tuning.cameraPitch");
     if (t.contains("cameraStart")) s.cameraStart = Vec3(t["cameraStart"], "tuning.cameraStart");
+    if (t.contains("cameraOffset")) s.cameraOffset = Vec3(t["cameraOffset"], "tuning.cameraOffset");
+    if (t.contains("mergePoint")) s.mergePoint = Vec3(t["mergePoint"], "tuning.mergePoint");
+    for (auto [key, out] : {std::pair{"timeForCameraSwitching", &s.timeForCameraSwitching},
+                            std::pair{"delayForUnlock", &s.delayForUnlock},
+                            std::pair{"dragSensitivity", &s.dragSensitivity},
+                            std::pair{"mergeAnimationDuration", &s.mergeAnimationDuration}})
+        if (t.contains(key)) *out = Positive(t[key], std::string("tuning.") + key);
     auto clamp = [&](const char* key, std::array<float, 2>& out) {
         if (!t.contains(key)) return;
         const std::string field = std::string("tuning.") + key;

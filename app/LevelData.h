@@ -52,6 +52,12 @@ struct TuningSpec {
     float cameraHeight = 63;
     float cameraPitch = 55;    // degrees the player's camera looks down
     glm::vec3 cameraStart{0.f};
+    glm::vec3 cameraOffset{0, 0, 36};  // an unlock camera stands this far from its target
+    float timeForCameraSwitching = 1.5f;
+    float delayForUnlock = 2.f;
+    float dragSensitivity = 1.5f;
+    float mergeAnimationDuration = 0.5f;
+    glm::vec3 mergePoint{0, 0, -3};
     std::array<float, 2> clampX{-20, 20};
     std::array<float, 2> clampZ{-40, 20};
 };

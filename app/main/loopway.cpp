@@ -1,22 +1,44 @@
 // The game: a portrait window on SDL2, or headless when there is no display,
 // --headless is given or a scenario script runs.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "app/ScenarioRunner.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/core/Log.h"
+#include "platform/sdl/DriverTime.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/store/DataDir.h"
 
 namespace {
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Frame timing for --frame-stats: the interval between frames, and each
+// frame's own work (update plus building what is drawn) apart from the time
+// the renderer's driver spends rasterising and presenting.
+struct FrameStats {
+    std::vector<double> intervals, work, driver;
+    void Print() const {
+        if (intervals.size() < 2) return;
+        std::printf("frames %zu: median %.1f fps, our work %.3f ms, driver %.3f ms (medians)\n",
+                    intervals.size(), 1.0 / Median(intervals), 1000.0 * Median(work),
+                    1000.0 * Median(driver));
+    }
+};
 
 int RunScript(const CommandLine& cl, const GameOptions& options) {
     std::ifstream in(cl.script);
@@ -59,9 +81,19 @@ int RunGame(const CommandLine& cl, const GameOptions& options) {
 
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
+    FrameStats stats;
+    engine::DriverTime::Take();
     while (backend->PumpEvents(engine) && !engine.quitRequested()) {
         const float dt = backend->NextFrameTime(engine);
+        const auto tickStart = Clock::now();
         engine.Tick(dt);
+        if (cl.frameStats) {
+            const double tick = std::chrono::duration<double>(Clock::now() - tickStart).count();
+            const double driver = engine::DriverTime::Take();
+            stats.intervals.push_back(dt);
+            stats.work.push_back(tick - driver);
+            stats.driver.push_back(driver);
+        }
         if (cl.seconds >= 0 && engine.time().time() + 1e-6 >= cl.seconds) break;
         if (headless) {
             // Headless runs at real time, or `--speed` times faster.
@@ -70,6 +102,7 @@ int RunGame(const CommandLine& cl, const GameOptions& options) {
             std::this_thread::sleep_until(next);
         }
     }
+    if (cl.frameStats) stats.Print();
     int status = 0;
     if (!cl.screenshot.empty()) {
         std::string reason;

@@ -1,5 +1,7 @@
 #include "platform/sdl/GeometryBatch.h"
 
+#include "platform/sdl/DriverTime.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,6 +38,7 @@ void GeometryBatch::AddConvex(const Polygon& polygon, SDL_Color color) {
 void GeometryBatch::Flush() {
     if (vertices_.empty()) return;
     SDL_SetRenderDrawBlendMode(renderer_, opaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    DriverTime::Scope driver;
     const int failed = SDL_RenderGeometry(renderer_, nullptr, vertices_.data(),
                                           static_cast<int>(vertices_.size()), nullptr, 0);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

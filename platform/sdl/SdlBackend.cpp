@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include "platform/sdl/DriverTime.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -176,12 +178,18 @@ struct SdlBackend::Impl {
         SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
         const Letterbox box = FrameBox();
         batch->ResetStats();
-        ClearFrame(box);
+        {
+            DriverTime::Scope driver;
+            ClearFrame(box);
+        }
         DrawWorld(engine, box);
         HudRenderer(*text, *batch).Draw(engine, box);
         stats.geometryCalls = batch->drawCalls();
-        ShowFrame();
-        SDL_RenderPresent(renderer.get());
+        {
+            DriverTime::Scope driver;
+            ShowFrame();
+            SDL_RenderPresent(renderer.get());
+        }
         hasFrame = frameTexture != nullptr;
     }
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/TextRenderer.h"
 
+#include "platform/sdl/DriverTime.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -189,6 +191,7 @@ void TextRenderer::Draw(const Entry& entry, const SDL_FRect& target, const glm::
     SDL_SetTextureColorMod(entry.texture.get(), static_cast<Uint8>(c.x), static_cast<Uint8>(c.y),
                            static_cast<Uint8>(c.z));
     SDL_SetTextureAlphaMod(entry.texture.get(), static_cast<Uint8>(c.w));
+    DriverTime::Scope driver;
     SDL_RenderCopyF(renderer_, entry.texture.get(), nullptr, &target);
 }
 
