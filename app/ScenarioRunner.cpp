@@ -33,6 +33,7 @@ const Shape kShapes[] = {
     {"network", -1, "network up|down"},
     {"restart", 0, "restart"},
     {"dump", 0, "dump"},
+    {"screenshot", -1, "screenshot FILE"},
     // Developer commands, standing in for buying until the purchase buttons exist.
     {"open-roads", 1, "open-roads N"},
     {"place-car", -1, "place-car POOL"},
@@ -139,7 +140,14 @@ bool ScenarioRunner::StartSession() {
 }
 
 void ScenarioRunner::RunFrames(int frames) {
-    engine::RunFrames(session_->engine(), impl_->backend, frames);
+    engine::Engine& e = session_->engine();
+    e.SetBackend(view_ ? view_ : &impl_->backend);
+    for (int i = 0; i < frames; ++i) {
+        impl_->backend.PumpEvents(e);  // the script's pointer, whatever the window sees
+        if (view_) view_->PumpEvents(e);
+        e.Tick(kFrame);
+    }
+    e.SetBackend(nullptr);
 }
 
 void ScenarioRunner::Execute(const Command& c) {
@@ -167,6 +175,10 @@ void ScenarioRunner::Execute(const Command& c) {
         StartSession();
     } else if (c.name == "dump") {
         Dump();
+    } else if (c.name == "screenshot") {
+        std::string reason = "the run is headless";
+        if (!view_ || !view_->SaveScreenshot(c.args[0], &reason))
+            engine::Log::Info("screenshot " + c.args[0] + ": not written (" + reason + ")");
     } else if (c.name == "open-roads") {
         OpenRoadsForTesting(e, static_cast<int>(c.numbers[0]));
     } else if (c.name == "place-car") {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
+#include "platform/backend/Backend.h"
 
 // Runs a scenario script against the real game, headless and deterministic
 // for a seed. One command a line; "#" starts a comment. See the README for
@@ -31,6 +32,9 @@ public:
     static std::optional<Command> ParseLine(const std::string& text, int line, std::string* reason,
                                             bool* blank);
     GameSession* session() { return session_.get(); }
+    // A window to draw every frame into (and to take `screenshot` pictures
+    // from); input still comes from the script. Null: headless.
+    void SetView(engine::Backend* view) { view_ = view; }
 
 private:
     bool StartSession();
@@ -39,6 +43,7 @@ private:
     void Dump();
 
     GameOptions options_;
+    engine::Backend* view_ = nullptr;
     std::ostream& out_;
     std::ostream& err_;
     std::unique_ptr<GameSession> session_;

@@ -1,6 +1,10 @@
 #include "app/StateDump.h"
 
 #include "game/presentation/AudioManager.h"
+#include "game/presentation/CameraManager.h"
+#include "game/progression/CarSpawnerManager.h"
+#include "game/progression/MergeManager.h"
+#include "game/progression/StationManager.h"
 #include "game/progression/RoadsManager.h"
 #include "game/state/SaveSystem.h"
 #include "game/state/UIManager.h"
@@ -52,7 +56,27 @@ Json DumpState(engine::Engine& e) {
     if (auto* roads = RoadsManager::Instance) {
         state["RoadsManager"] = {{"noOfUnlockedRoads", roads->noOfUnlockedRoads},
                                  {"isRoadsMax", roads->isRoadsMax},
+                                 {"state", static_cast<int>(roads->state)},
                                  {"roads", roads->roads.size()}};
+    }
+    if (auto* stations = StationManager::Instance) {
+        state["StationManager"] = {{"noOfUnlockedStations", stations->noOfUnlockedStations},
+                                   {"state", static_cast<int>(stations->state)}};
+    }
+    if (auto* cars = CarSpawnerManager::Instance) {
+        state["CarSpawnerManager"] = {{"currentNoOfCars", cars->currentNoOfCars},
+                                      {"maxCarsCount", cars->maxCarsCount},
+                                      {"currentCarPrice", Number(cars->currentCarPrice)},
+                                      {"isCarsMax", cars->isCarsMax},
+                                      {"state", static_cast<int>(cars->state)}};
+    }
+    if (auto* merge = MergeManager::Instance) {
+        state["MergeManager"] = {{"currentMergePrice", Number(merge->currentMergePrice)},
+                                 {"runningMerges", merge->RunningMerges()},
+                                 {"state", static_cast<int>(merge->state)}};
+    }
+    if (auto* cameras = e.FindObjectOfType<CameraManager>()) {
+        state["CameraManager"] = {{"rigHeight", cameras->transform().position().y}};
     }
     if (auto* stations = Stations::Instance) {
         Json list = Json::array();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -49,6 +50,14 @@ int RunScript(const CommandLine& cl, const GameOptions& options) {
     std::stringstream text;
     text << in.rdbuf();
     ScenarioRunner runner(options, std::cout, std::cerr);
+    // With a display and without --headless, the scenario is also drawn in a
+    // window, so its `screenshot` lines have something to save.
+    std::unique_ptr<engine::SdlBackend> window;
+    if (!cl.headless && std::getenv("DISPLAY")) {
+        std::string reason;
+        window = engine::SdlBackend::Create(engine::SdlOptions{}, &reason);
+        if (window) runner.SetView(window.get());
+    }
     return runner.Run(text.str(), cl.script);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/ScenarioRunner.h"
@@ -117,4 +118,50 @@ TEST(ScenarioRunner, RestartKeepsWhatWasStoredAndNothingElse) {
                     dumps[0]["store"]["Money"].get<float>());
     EXPECT_NEAR(dumps[1]["time"].get<double>(), 1.5, 0.05);  // a fresh process clock
     EXPECT_TRUE(std::filesystem::exists(dir.path / "progress.db"));
+}
+
+namespace {
+
+std::string ReadScript(const std::string& name) {
+    std::ifstream in(std::string(LOOPWAY_SOURCE_DIR) + "/scripts/scenarios/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(ScenarioRunner, AGrownNetworkIsRestoredWholeByTheNextRun) {
+    engine::Log::SetEchoToStderr(false);
+    TempDir dir;
+    std::ostringstream first, second, err;
+    ASSERT_EQ(ScenarioRunner(Options(dir.path), first, err)
+                  .Run(ReadScript("grow_network.txt"), "grow_network.txt"),
+              0)
+        << err.str();
+    auto before = Dumps(first.str());
+    ASSERT_EQ(before.size(), 1u);
+    const engine::Json& store = before[0]["store"];
+    EXPECT_EQ(store["NumOfRoadsUnlocked"], 2);
+    EXPECT_EQ(store["NumOfStatesUnlocked"], 3);
+    EXPECT_EQ(store["car1x"], 0);  // three bought, three merged
+    EXPECT_EQ(store["car2x"], 1);
+    EXPECT_EQ(store["NumOfCars"], 2);
+    EXPECT_FLOAT_EQ(store["camerapos"].get<float>(), 66.f);
+    EXPECT_FLOAT_EQ(store["CurrentCarPrice"].get<float>(), 25.f);
+    EXPECT_FLOAT_EQ(store["CurrentMergePrice"].get<float>(), 100.f);
+
+    // A second process on the same folder: the saved car comes back 0.8 s in.
+    ASSERT_EQ(ScenarioRunner(Options(dir.path), second, err).Run("wait 1.5\nwait 1\ndump\n", "again"), 0);
+    auto after = Dumps(second.str());
+    ASSERT_EQ(after.size(), 1u);
+    for (const char* key : {"NumOfRoadsUnlocked", "NumOfStatesUnlocked", "car1x", "car2x", "NumOfCars",
+                            "CurrentCarPrice", "CurrentMergePrice", "camerapos"})
+        EXPECT_EQ(after[0]["store"][key], store[key]) << key;
+    const engine::Json& state = after[0]["state"];
+    EXPECT_EQ(state["RoadsManager"]["noOfUnlockedRoads"], 2);
+    EXPECT_EQ(state["StationManager"]["noOfUnlockedStations"], 3);
+    EXPECT_EQ(state["CarSpawnerManager"]["currentNoOfCars"], 1);
+    EXPECT_EQ(state["Traffic"]["carsOnMap"], 1);
+    EXPECT_FLOAT_EQ(state["CameraManager"]["rigHeight"].get<float>(), 66.f);
 }
