@@ -7,6 +7,7 @@
 #include "app/GameScene.h"
 #include "app/StateDump.h"
 #include "game/progression/RoadsManager.h"
+#include "game/state/UIManager.h"
 #include "game/traffic/PoolManager.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/core/Log.h"
@@ -37,6 +38,7 @@ const Shape kShapes[] = {
     // Developer commands, standing in for buying until the purchase buttons exist.
     {"open-roads", 1, "open-roads N"},
     {"place-car", -1, "place-car POOL"},
+    {"add-money", 1, "add-money COINS"},
 };
 
 bool ParseNumber(const std::string& word, double& out) {
@@ -181,6 +183,9 @@ void ScenarioRunner::Execute(const Command& c) {
             engine::Log::Info("screenshot " + c.args[0] + ": not written (" + reason + ")");
     } else if (c.name == "open-roads") {
         OpenRoadsForTesting(e, static_cast<int>(c.numbers[0]));
+    } else if (c.name == "add-money") {
+        if (UIManager::Instance) UIManager::Instance->RewardMoney(static_cast<float>(c.numbers[0]));
+        if (UIManager::Instance) UIManager::Instance->CheckAllButtonValidations();
     } else if (c.name == "place-car") {
         if (PoolManager::Instance && RoadsManager::Instance) {
             PathCreator* path = RoadsManager::Instance->GetRandomPath();

@@ -61,7 +61,11 @@ void CarSpawnerManager::Start() {
         engine::Log::Error("CarSpawnerManager: no SaveSystem to restore the cars from");
         return;
     }
-    maxCarsCount = maxCarsInGame * save->GetNumOfRoadsUnlocked();
+    // The road manager has restored (and clamped to its list) the bought roads
+    // by now; a damaged stored count must not raise the cap past real roads.
+    const int roads = RoadsManager::Instance ? RoadsManager::Instance->noOfUnlockedRoads
+                                             : save->GetNumOfRoadsUnlocked();
+    maxCarsCount = maxCarsInGame * roads;
     currentCarPrice = save->GetCurrentCarPrice();
     RespawnSavedCars();
     ValidateNumOfCars();
