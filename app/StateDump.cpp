@@ -2,6 +2,7 @@
 
 #include "game/presentation/AudioManager.h"
 #include "game/presentation/CameraManager.h"
+#include "platform/camera/VirtualCamera.h"
 #include "game/progression/CarSpawnerManager.h"
 #include "game/progression/MergeManager.h"
 #include "game/progression/StationManager.h"
@@ -76,7 +77,13 @@ Json DumpState(engine::Engine& e) {
                                  {"state", static_cast<int>(merge->state)}};
     }
     if (auto* cameras = e.FindObjectOfType<CameraManager>()) {
-        state["CameraManager"] = {{"rigHeight", cameras->transform().position().y}};
+        engine::Json view = nullptr;
+        if (cameras->movementCamera) {
+            const glm::vec3 p = cameras->movementCamera->transform().position();
+            view = {p.x, p.y, p.z};
+        }
+        state["CameraManager"] = {{"rigHeight", cameras->transform().position().y},
+                                  {"movementCamera", view}};
     }
     if (auto* stations = Stations::Instance) {
         Json list = Json::array();
