@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberFormat.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/tween/TweenManager.h"
@@ -29,9 +30,21 @@ void CarMechanics::Update() {
 void CarMechanics::Move() {
     const Configurations* config = Configurations::Instance;
     const float dt = engine().time().deltaTime();
-    const engine::Transform& origin = RaycastPoint ? *RaycastPoint : transform();
-    const auto hit = engine().physics().Raycast(origin.position(), origin.forward(), kLookAhead,
-                                                layer);
+    engine::Transform& self = transform();
+    // The eye is normally a child of the car: its world placement from the
+    // car's own, the same arithmetic as asking the eye, without a second walk
+    // up the car's parents.
+    glm::vec3 eyePosition;
+    glm::vec3 eyeForward;
+    if (RaycastPoint && RaycastPoint->parent() == &self) {
+        eyePosition = self.TransformPoint(RaycastPoint->localPosition());
+        eyeForward = (self.rotation() * RaycastPoint->localRotation()) * glm::vec3(0, 0, 1);
+    } else {
+        const engine::Transform& origin = RaycastPoint ? *RaycastPoint : self;
+        eyePosition = origin.position();
+        eyeForward = origin.forward();
+    }
+    const auto hit = engine().physics().Raycast(eyePosition, eyeForward, kLookAhead, layer);
     if (!hit) {
         distanceTravelled += (config ? config->moveSpeed : 0.f) * dt;
     } else if (hit->collider && hit->collider->gameObject().CompareTag("Car")) {
@@ -39,8 +52,11 @@ void CarMechanics::Move() {
     }  // anything else: the car stands this frame
     const PathCreator* path = _pathCreator.get();
     if (!path->hasPath()) return;
-    transform().SetPosition(path->path().GetPointAtDistance(distanceTravelled));
-    transform().SetRotation(path->path().GetRotationAtDistance(distanceTravelled));
+    glm::vec3 position;
+    glm::quat rotation;
+    path->path().GetPointAndRotationAtDistance(distanceTravelled, position, rotation);
+    self.SetPosition(position);
+    self.SetRotation(rotation);
 }
 
 void CarMechanics::UpdateTrail() {
@@ -58,7 +74,9 @@ void CarMechanics::SetTrailActive(bool value) {
 }
 
 void CarMechanics::OnTriggerEnter(engine::Collider& other) {
-    if (!cantrigger || !other.gameObject().CompareTag("Station")) return;
+    // A car taken for a merge earns nothing on its way to the merge point, even
+    // if its one-second trigger lock ends while it moves there.
+    if (!cantrigger || selectedForMerge || !other.gameObject().CompareTag("Station")) return;
     auto* station = other.gameObject().GetComponent<StationData>();
     SetTrailActive(false);
     cantrigger = false;

@@ -152,6 +152,7 @@ void VertexPath::FinishTangents() {
         tangents_[i] = tangent == glm::vec3(0.0f) ? kForward : tangent;
     }
     length_ = distances_.back();
+    verticesPerUnit_ = length_ > 0.0f ? static_cast<float>(n - 1) / length_ : 0.0f;
 }
 
 glm::vec3 VertexPath::GetPoint(int i) const {
@@ -193,27 +194,36 @@ float VertexPath::OnPath(float d, EndOfPath end) const {
     return r > length_ ? period - r : r;
 }
 
+// The last vertex at or before r, as a binary search would find it. Vertices
+// are almost evenly spaced, so the mean gap lands on it or next to it.
+size_t VertexPath::VertexAtOrBefore(float r) const {
+    constexpr int kMaxSteps = 4;
+    const size_t n = distances_.size();
+    const float guess = std::clamp(r * verticesPerUnit_, 0.0f, static_cast<float>(n - 1));
+    size_t i = static_cast<size_t>(guess);
+    int steps = 0;
+    while (i > 0 && distances_[i] > r && steps++ < kMaxSteps) --i;
+    while (i + 1 < n && distances_[i + 1] <= r && steps++ < kMaxSteps) ++i;
+    if ((i == 0 || distances_[i] <= r) && (i + 1 == n || distances_[i + 1] > r)) return i;
+    const auto above = std::upper_bound(distances_.begin(), distances_.end(), r);
+    return above == distances_.begin() ? 0 : static_cast<size_t>(above - distances_.begin()) - 1;
+}
+
 VertexPath::Place VertexPath::Locate(float d, EndOfPath end) const {
     if (points_.size() < 2) return {0, 0.0f};
     const float r = OnPath(d, end);
-    const auto above = std::upper_bound(distances_.begin(), distances_.end(), r);
-    const size_t last = points_.size() - 2;
-    const size_t index = above == distances_.begin()
-                             ? 0
-                             : std::min(static_cast<size_t>(above - distances_.begin()) - 1, last);
+    const size_t index = std::min(VertexAtOrBefore(r), points_.size() - 2);
     const float gap = distances_[index + 1] - distances_[index];
     const float t = gap > 0.0f ? std::clamp((r - distances_[index]) / gap, 0.0f, 1.0f) : 0.0f;
     return {index, t};
 }
 
-glm::vec3 VertexPath::GetPointAtDistance(float d, EndOfPath end) const {
-    const Place place = Locate(d, end);
+glm::vec3 VertexPath::PointAt(const Place& place) const {
     if (points_.size() < 2) return points_[0];
     return glm::mix(points_[place.index], points_[place.index + 1], place.t);
 }
 
-glm::vec3 VertexPath::GetDirectionAtDistance(float d, EndOfPath end) const {
-    const Place place = Locate(d, end);
+glm::vec3 VertexPath::DirectionAt(const Place& place) const {
     if (points_.size() < 2) return tangents_[0];
     const glm::vec3 blended =
         SafeNormalize(glm::mix(tangents_[place.index], tangents_[place.index + 1], place.t));
@@ -223,8 +233,23 @@ glm::vec3 VertexPath::GetDirectionAtDistance(float d, EndOfPath end) const {
     return chord != glm::vec3(0.0f) ? chord : tangents_[place.index];
 }
 
+glm::vec3 VertexPath::GetPointAtDistance(float d, EndOfPath end) const {
+    return PointAt(Locate(d, end));
+}
+
+glm::vec3 VertexPath::GetDirectionAtDistance(float d, EndOfPath end) const {
+    return DirectionAt(Locate(d, end));
+}
+
 glm::quat VertexPath::GetRotationAtDistance(float d, EndOfPath end) const {
     return LookRotation(GetDirectionAtDistance(d, end));
+}
+
+void VertexPath::GetPointAndRotationAtDistance(float d, glm::vec3& point, glm::quat& rotation,
+                                               EndOfPath end) const {
+    const Place place = Locate(d, end);
+    point = PointAt(place);
+    rotation = LookRotation(DirectionAt(place));
 }
 
 }  // namespace engine

@@ -38,6 +38,10 @@ public:
     // Looks along the tangent (an object's forward axis is +Z) with world +Y as
     // up, so what drives on the ground plane stays upright.
     glm::quat GetRotationAtDistance(float d, EndOfPath end = EndOfPath::Loop) const;
+    // Both of the above from one look-up, for whatever drives along the path
+    // every frame; the results equal the separate calls.
+    void GetPointAndRotationAtDistance(float d, glm::vec3& point, glm::quat& rotation,
+                                       EndOfPath end = EndOfPath::Loop) const;
 
 private:
     struct Place {
@@ -50,11 +54,15 @@ private:
     void FinishTangents();
     float OnPath(float d, EndOfPath end) const;
     Place Locate(float d, EndOfPath end) const;
+    size_t VertexAtOrBefore(float r) const;
+    glm::vec3 PointAt(const Place& place) const;
+    glm::vec3 DirectionAt(const Place& place) const;
 
     std::vector<glm::vec3> points_;
     std::vector<glm::vec3> tangents_;
     std::vector<float> distances_;
     float length_ = 0.0f;
+    float verticesPerUnit_ = 0.0f;  // from the mean gap: a first guess of a vertex index
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/routines/RoutineScheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Component.h"
@@ -32,13 +33,9 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
 }
 
 uint64_t RoutineScheduler::StartChild(uint64_t parentId, Routine::Handle child) {
-    const Component* owner = nullptr;
-    const GameObject* object = nullptr;
-    for (const Entry& e : entries_)
-        if (e.id == parentId) {
-            owner = e.owner;
-            object = e.object;
-        }
+    const Entry* parent = Find(parentId);
+    const Component* owner = parent ? parent->owner : nullptr;
+    const GameObject* object = parent ? parent->object : nullptr;
     const uint64_t id = nextId_++;
     child.promise().scheduler = this;
     child.promise().id = id;
@@ -63,56 +60,76 @@ void RoutineScheduler::Resume(Routine::Handle handle) {
     if (stop) handle.destroy();
 }
 
-void RoutineScheduler::DestroyEntry(Entry& e) {
-    Routine::Handle h = e.handle;
+const RoutineScheduler::Entry* RoutineScheduler::Find(uint64_t id) const {
+    size_t lo = 0;
+    size_t hi = entries_.size();
+    while (lo < hi) {
+        ++lookupVisits_;
+        const size_t mid = lo + (hi - lo) / 2;
+        if (entries_[mid].id < id)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < entries_.size() && entries_[lo].id == id ? &entries_[lo] : nullptr;
+}
+
+RoutineScheduler::Entry* RoutineScheduler::Find(uint64_t id) {
+    return const_cast<Entry*>(std::as_const(*this).Find(id));
+}
+
+void RoutineScheduler::Drop(Entry& e) {
+    if (e.handle) ++dropped_;
     e.handle = nullptr;
     e.owner = nullptr;
     e.object = nullptr;
+}
+
+void RoutineScheduler::DestroyEntry(Entry& e) {
+    Routine::Handle h = e.handle;
+    const uint64_t id = e.id;
+    Drop(e);
     if (!h) return;
     if (h == running_) {
         stopRunning_ = true;  // destroyed by Resume once it suspends
         return;
     }
+    const uint64_t outer = destroying_;
+    destroying_ = id;
     h.destroy();
+    destroying_ = outer;
 }
 
 void RoutineScheduler::Forget(uint64_t id) {
-    for (Entry& e : entries_)
-        if (e.id == id) {
-            e.handle = nullptr;
-            e.owner = nullptr;
-            e.object = nullptr;
-        }
+    if (id == destroying_) return;
+    if (Entry* e = Find(id)) Drop(*e);
 }
 
 void RoutineScheduler::Stop(uint64_t id) {
-    for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].id == id && entries_[i].handle) DestroyEntry(entries_[i]);
-    if (!stepping_) Compact();
+    if (Entry* e = Find(id); e && e->handle) DestroyEntry(*e);
+    CompactIfSparse();
 }
 
 void RoutineScheduler::StopAllOf(const Component& owner) {
     for (size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].owner == &owner && entries_[i].handle) DestroyEntry(entries_[i]);
-    if (!stepping_) Compact();
+    CompactIfSparse();
 }
 
 void RoutineScheduler::StopAllOf(const GameObject& object) {
     for (size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].object == &object && entries_[i].handle) DestroyEntry(entries_[i]);
-    if (!stepping_) Compact();
+    CompactIfSparse();
 }
 
 bool RoutineScheduler::HasEntry(uint64_t id) const {
-    for (const Entry& e : entries_)
-        if (e.id == id) return static_cast<bool>(e.handle);
-    return false;
+    const Entry* e = Find(id);
+    return e && e->handle;
 }
 
 bool RoutineScheduler::IsRunning(uint64_t id) const {
-    for (const Entry& e : entries_)
-        if (e.id == id) return e.handle && !e.handle.promise().done;
-    return false;
+    const Entry* e = Find(id);
+    return e && e->handle && !e->handle.promise().done;
 }
 
 size_t RoutineScheduler::RunningCount() const {
@@ -174,8 +191,15 @@ void RoutineScheduler::Step() {
 }
 
 void RoutineScheduler::Compact() {
-    std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
+    if (dropped_ > 0) std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
+    dropped_ = 0;
     std::erase_if(delayed_, [](const Delayed& d) { return !d.live; });
+}
+
+// Stopping one routine must not cost a pass over all of them; the frame's
+// Step compacts anyway, this only bounds the garbage between steps.
+void RoutineScheduler::CompactIfSparse() {
+    if (!stepping_ && dropped_ * 2 > entries_.size()) Compact();
 }
 
 void RoutineScheduler::Invoke(Component& owner, const std::string& name, float delay,
@@ -204,6 +228,7 @@ void RoutineScheduler::Clear() {
     for (size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].handle) DestroyEntry(entries_[i]);
     entries_.clear();
+    dropped_ = 0;
     delayed_.clear();
 }
 

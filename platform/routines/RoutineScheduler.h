@@ -27,6 +27,9 @@ public:
     bool IsRunning(uint64_t id) const;
     bool HasEntry(uint64_t id) const;
     size_t RunningCount() const;
+    // Entries examined by look-ups by id so far: lets tests check that they
+    // stay cheap when many routines end at once.
+    uint64_t lookupVisits() const { return lookupVisits_; }
 
     void Invoke(Component& owner, const std::string& name, float delay, std::function<void()> call);
     void CancelInvoke(const Component& owner, const std::string& name);
@@ -58,11 +61,20 @@ private:
         bool live;
     };
     bool IsDue(const Routine::promise_type& p) const;
+    // Ids only grow and entries keep their start order, so the list is sorted by id.
+    Entry* Find(uint64_t id);
+    const Entry* Find(uint64_t id) const;
+    void Drop(Entry& e);
     void DestroyEntry(Entry& e);
     void Compact();
+    void CompactIfSparse();
 
     const Clock& clock_;
     std::vector<Entry> entries_;
+    size_t dropped_ = 0;  // entries without a handle, waiting for Compact
+    // The entry DestroyEntry is freeing: its promise's Forget has nothing to do.
+    uint64_t destroying_ = 0;
+    mutable uint64_t lookupVisits_ = 0;
     std::vector<Delayed> delayed_;
     uint64_t nextId_ = 1;
     bool stepping_ = false;

@@ -135,3 +135,15 @@ TEST(StationEntry, ACarTakenForAMergeWhileWaitingNeverStartsMoving) {
     EXPECT_EQ(station.carCount, 1);  // taken after it shrank: the count stays raised
     EXPECT_NEAR(car.transform().localScale().x, 1.f, 1e-6);
 }
+
+TEST(StationEntry, ACarTakenForAMergeEarnsNothingEvenOnceItsTriggerLockEnds) {
+    TrafficScene scene(40.f);
+    scene.AddStation("Station A", {0, 0, 20});
+    engine::LogCapture log;
+    CarMechanics& car = scene.AddCar(5.f);
+    scene.Run(TrafficScene::kFrame);
+    car.OnMerge();  // within its first second: the lock routine still runs
+    scene.Run(5.f); // it keeps moving (canFollow) through the station
+    EXPECT_TRUE(car.cantrigger);  // the lock ended...
+    EXPECT_EQ(log.Count("earned 5 at A"), 0);  // ...but a merging car never pays
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -151,6 +152,48 @@ TEST(VertexPath, RotationOnAStraightRoadIsAPureTurn) {
     const VertexPath vertical(BezierPath::Through({{0, 0, 0}, {0, 5, 0}}));
     const glm::quat up = vertical.GetRotationAtDistance(1.0f);
     EXPECT_TRUE(Near(up * glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)));
+}
+
+// Every vertex distance, a hair either side and the middle of each gap: the
+// point is the blend of the two vertices around it, as a search of the
+// vertex distances finds them, also where the last gap is short.
+TEST(VertexPath, PointsComeFromTheVerticesAroundTheDistance) {
+    for (const float spacing : {0.1f, 0.7f, 3.f}) {
+        const VertexPath path(GroundLoop(), spacing);
+        const int n = path.NumPoints();
+        auto expected = [&](float r) {
+            int i = 0;
+            while (i + 2 < n && path.GetDistance(i + 1) <= r) ++i;
+            const float gap = path.GetDistance(i + 1) - path.GetDistance(i);
+            const float t = std::clamp((r - path.GetDistance(i)) / gap, 0.0f, 1.0f);
+            return glm::mix(path.GetPoint(i), path.GetPoint(i + 1), t);
+        };
+        for (int i = 0; i < n; ++i) {
+            const float d = path.GetDistance(i);
+            const float next = i + 1 < n ? path.GetDistance(i + 1) : d;
+            for (const float r :
+                 {d, std::nextafter(d, -kInf), std::nextafter(d, kInf), 0.5f * (d + next)}) {
+                if (!(r >= 0.0f && r < path.length())) continue;
+                ASSERT_EQ(path.GetPointAtDistance(r, EndOfPath::Stop), expected(r))
+                    << "spacing " << spacing << " vertex " << i << " at " << r;
+            }
+        }
+    }
+}
+
+TEST(VertexPath, PointAndRotationTogetherEqualTheSeparateCalls) {
+    const VertexPath path(GroundLoop(), 0.3f);
+    const float length = path.length();
+    for (const EndOfPath end : {EndOfPath::Loop, EndOfPath::Reverse, EndOfPath::Stop}) {
+        for (const float d : {0.0f, 0.05f, 1.234f, length * 0.5f, length, length + 2.5f, -3.7f,
+                              3.f * length - 0.01f, 1e9f, kNaN, kInf}) {
+            glm::vec3 point;
+            glm::quat rotation;
+            path.GetPointAndRotationAtDistance(d, point, rotation, end);
+            EXPECT_EQ(point, path.GetPointAtDistance(d, end)) << d;
+            EXPECT_EQ(rotation, path.GetRotationAtDistance(d, end)) << d;
+        }
+    }
 }
 
 TEST(VertexPath, StalledEndsStillHaveADirection) {

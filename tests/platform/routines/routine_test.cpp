@@ -163,3 +163,31 @@ TEST(Routines, ARoutineThatDeactivatesItsOwnObjectRunsOnToItsNextWaitAndEndsTher
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(engine.routines().RunningCount(), 0u);
 }
+
+// Thousands of cars start their one-second locks together, so they all end in
+// one frame; each ending must find its entry without a pass over the others.
+TEST(Routines, ManyEndingInOneFrameEachFindTheirEntryCheaply) {
+    constexpr int kCount = 4000;
+    Engine engine;
+    auto& host = engine.CreateObject("host").AddComponent<Host>();
+    std::vector<double> when(kCount, -1);
+    for (int i = 0; i < kCount; ++i) host.StartCoroutine(SetAfter(1.f, &when[i], &engine));
+    int frames = 0;
+    while (when[0] < 0 && frames++ < 120) {
+        const uint64_t before = engine.routines().lookupVisits();
+        engine.Tick(kFrame);
+        // A scan per ending would be kCount * kCount / 2 visits in the last frame.
+        EXPECT_LT(engine.routines().lookupVisits() - before, 64u * kCount);
+    }
+    EXPECT_EQ(frames, 60);
+    for (double w : when) EXPECT_GE(w, 0.0);
+    EXPECT_EQ(engine.routines().RunningCount(), 0u);
+    // Stopping one of many outside the frame leaves the others running.
+    int a = 0, b = 0;
+    RoutineHandle first = host.StartCoroutine(CountFrames(&a));
+    host.StartCoroutine(CountFrames(&b));
+    host.StopCoroutine(first);
+    engine.Tick(kFrame);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+}
