@@ -1,0 +1,81 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sdk/AnalyticsRecorder.h"
+
+namespace engine::sdk {
+
+enum class DependencyStatus {
+    Available,
+    UnavailableDisabled,
+    UnavailableInvalid,
+    UnavailableMissing,
+    UnavailablePermission,
+    UnavailableUpdateRequired,
+    UnavailableUpdating,
+    UnavailableOther,
+};
+
+// A simulated app-analytics SDK. Its dependency check answers on a worker thread, as the
+// real kind does; everything else is called on the main thread.
+class AppAnalyticsSdk {
+public:
+    using DependencyContinuation = std::function<void(DependencyStatus)>;
+
+    static constexpr const char* kEventLevelStart = "level_start";
+    static constexpr const char* kEventLevelEnd = "level_end";
+    static constexpr const char* kEventLevelUp = "level_up";
+
+    explicit AppAnalyticsSdk(std::shared_ptr<AnalyticsJournal> journal = nullptr);
+    // Joins every worker; a check still waiting out its delay is abandoned unanswered.
+    ~AppAnalyticsSdk();
+    AppAnalyticsSdk(const AppAnalyticsSdk&) = delete;
+    AppAnalyticsSdk& operator=(const AppAnalyticsSdk&) = delete;
+
+    void SetDependencyResult(DependencyStatus status) { result_ = status; }
+    void SetDependencyCheckDelay(std::chrono::milliseconds delay) { delay_ = delay; }
+    // Runs `continuation` on a worker thread once the check completes.
+    void CheckAndFixDependencies(DependencyContinuation continuation);
+    // Blocks until every started check has answered (tests and orderly shutdown).
+    void WaitForDependencyChecks();
+
+    // Completes the SDK's start. Safe from any thread.
+    void ObtainDefaultApp();
+    bool isAppReady() const { return appReady_; }
+
+    void SetAnalyticsCollectionEnabled(bool enabled) { collectionEnabled_ = enabled; }
+    bool analyticsCollectionEnabled() const { return collectionEnabled_; }
+    void LogEvent(const std::string& name, const std::string& parameterName, std::int64_t value);
+
+    std::vector<nlohmann::json> events() const { return recorder_.events(); }
+    std::vector<nlohmann::json> events(const std::string& event) const {
+        return recorder_.events(event);
+    }
+
+    static const char* StatusName(DependencyStatus status);
+
+private:
+    void RunCheck(DependencyContinuation continuation, DependencyStatus status,
+                  std::chrono::milliseconds delay);
+
+    AnalyticsRecorder recorder_;
+    std::atomic<DependencyStatus> result_{DependencyStatus::Available};
+    std::chrono::milliseconds delay_{20};
+    std::atomic<bool> appReady_{false};
+    std::atomic<bool> collectionEnabled_{true};
+    std::mutex stopMutex_;
+    std::condition_variable stopSignal_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace engine::sdk
