@@ -30,6 +30,7 @@ std::string CommandLine::Usage() {
            "  --screenshot FILE   write a PNG of the last frame at exit (window only)\n"
            "  --logs              turn on the services' log lines\n"
            "  --offline           pretend the network is down\n"
+           "  --platform NAME     the identifier record to use: Android (default) or IOS\n"
            "  --frame-stats       print frame rate and per-frame work at exit\n"
            "  --ads OPTIONS       simulated advert network, e.g. fill=0.8,latency=1.5,fail=Timeout\n";
 }
@@ -68,6 +69,9 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
             if (!value(cl.script)) return fail("--script needs a file");
         } else if (flag == "--screenshot") {
             if (!value(cl.screenshot)) return fail("--screenshot needs a file");
+        } else if (flag == "--platform") {
+            if (!value(cl.platform) || (cl.platform != "Android" && cl.platform != "IOS"))
+                return fail("--platform needs Android or IOS");
         } else if (flag == "--ads") {
             if (!value(cl.ads)) return fail("--ads needs options");
         } else if (flag == "--seconds") {

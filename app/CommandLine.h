@@ -17,6 +17,7 @@ struct CommandLine {
     bool offline = false;
     bool frameStats = false;  // print frame timing medians at exit
     std::string ads;
+    std::string platform = "Android";  // which GameIdsFile record the desktop build uses
     bool exitNow = false;     // --help or --version printed
     std::string output;       // what to print for --help / --version
 

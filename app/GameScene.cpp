@@ -4,6 +4,7 @@
 
 #include "game/presentation/AudioManager.h"
 #include "game/presentation/CameraManager.h"
+#include "services/InternetManager.h"
 #include "game/presentation/CameraMovement.h"
 #include "game/presentation/InputController.h"
 #include "game/progression/CarSpawnerManager.h"
@@ -449,6 +450,7 @@ void BuildGameScene(Engine& e, const LevelData& level) {
     CameraManager& cameras = BuildCamera(e, level, *hud.canvas);
     const Network network = BuildNetwork(e, level, cameras);
     BuildPurchases(e, level, hud, network);
+    e.CreateObject("InternetManager").AddComponent<InternetManager>();
 }
 
 void OpenRoadsForTesting(Engine& e, int count) {

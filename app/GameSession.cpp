@@ -1,6 +1,16 @@
 #include "app/GameSession.h"
 
 #include "app/GameScene.h"
+
+#include <cstdlib>
+
+#include "app/SdkOverlays.h"
+#include "game/progression/ProgressionAnalytics.h"
+#include "platform/sdk/SdkHub.h"
+#include "services/LogsSetting.h"
+#include "services/ServiceSdks.h"
+#include "services/ZB_AnalyticsManager.h"
+#include "services/ZorbelSdkManager.h"
 #include "game/presentation/Splash.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -23,6 +33,23 @@ std::unique_ptr<GameSession> GameSession::Start(const GameOptions& options, std:
     if (!level) return nullptr;
     session->level_ = std::move(*level);
 
+    engine::sdk::SdkHubOptions sdkOptions;
+    if (auto ads = engine::sdk::AdsOptions::Parse(options.ads, error)) {
+        sdkOptions.ads = *ads;
+    } else {
+        return nullptr;
+    }
+    sdkOptions.ads.seed = options.seed;
+    sdkOptions.dataFolder = options.dataDir;
+    ServiceSdks::Install(std::make_shared<engine::sdk::SdkHub>(sdkOptions));
+    ZorbelSdkManager::platformName = options.platform;
+    // Station and road unlocks reach the analytics service.
+    ProgressionAnalytics::sink = [](Enums::AnalyticsTypes type, int number) {
+        if (auto* analytics = ZB_AnalyticsManager::Agent())
+            analytics->GameStartAnalytics(
+                static_cast<ZB_AnalyticsManager::AnalyticsTypes>(static_cast<int>(type)), number);
+    };
+
     engine::Random::InitState(options.seed);
     session->engine_ = std::make_unique<engine::Engine>();
     session->engine_->SetResources(std::move(resources));
@@ -30,8 +57,22 @@ std::unique_ptr<GameSession> GameSession::Start(const GameOptions& options, std:
         session->engine_->network().SetOverride(engine::NetworkReachability::NotReachable);
     session->OpenStore();
     session->RegisterScenes();
+    GameSession* raw = session.get();
+    session->engine_->onSceneLoaded = [raw](int index) {
+        // Once, after the first scene has loaded: the diagnostics when logging is on.
+        if (index == kBootScene && !raw->bootLoaded_) {
+            raw->bootLoaded_ = true;
+            LogsSetting::OnAfterSceneLoadRuntimeMethod();
+        }
+    };
     session->engine_->LoadScene(kBootScene);
     return session;
+}
+
+GameSession::~GameSession() {
+    engine_.reset();  // every scene object first, then the SDKs they talk to
+    ProgressionAnalytics::sink = nullptr;
+    ServiceSdks::Reset();
 }
 
 void GameSession::OpenStore() {
@@ -53,14 +94,28 @@ void GameSession::OpenStore() {
 }
 
 void GameSession::RegisterScenes() {
-    const float delay = options_.splashDelay;
     engine_->RegisterScene(kBootScene, "Splash",
-                           [delay](engine::Engine& e) { BuildBootScene(e, delay); });
+                           [this](engine::Engine& e) { BuildBootScene(e, options_); });
     engine_->RegisterScene(kGameScene, "Game",
                            [this](engine::Engine& e) { BuildGameScene(e, level_); });
 }
 
-void BuildBootScene(engine::Engine& e, float splashDelay) {
+void BuildBootScene(engine::Engine& e, const GameOptions& options) {
+    auto& facade = e.CreateObject("ZorbelSdkManager").AddComponent<ZorbelSdkManager>();
+    facade.enableLogs = options.logs;
+    // The advert SDK's key is a setting of the machine, never part of the code.
+    if (const char* key = std::getenv("LOOPWAY_ADS_SDK_KEY"); key && *key) facade.sdkKey = key;
+
+    auto& overlays = e.CreateObject("SdkOverlays").AddComponent<SdkOverlays>();
+    overlays.hub = &ServiceSdks::Hub();
+    overlays.needsConsent = [] {
+        auto* sdk = ZorbelSdkManager::Agent();
+        return sdk && sdk->NeedsConsentAnswer();
+    };
+    overlays.answerConsent = [](bool yes) {
+        if (auto* sdk = ZorbelSdkManager::Agent()) sdk->AnswerConsent(yes);
+    };
+
     engine::GameObject& canvas = e.CreateObject("SplashCanvas");
     canvas.AddComponent<engine::Canvas>();
     canvas.AddComponent<engine::RectTransform>().sizeDelta = {720, 1280};
@@ -89,6 +144,6 @@ void BuildBootScene(engine::Engine& e, float splashDelay) {
     fill.fillMethod = engine::FillMethod::Horizontal;
 
     auto& splash = e.CreateObject("Splash").AddComponent<Splash>();
-    splash.delay = splashDelay;
+    splash.delay = options.splashDelay;
     splash.fillBar = &fill;
 }

@@ -13,6 +13,8 @@ struct GameOptions {
     bool offline = false;
     bool logs = false;
     float splashDelay = 1.0f;
+    std::string ads;                  // the simulated advert network, as for --ads
+    std::string platform = "Android"; // which record of GameIdsFile the desktop build uses
 };
 
 // One run of the game: the engine with its store and assets, the boot scene
@@ -25,6 +27,7 @@ public:
 
     // Null with the file, field and reason when the level cannot be loaded.
     static std::unique_ptr<GameSession> Start(const GameOptions& options, std::string* error);
+    ~GameSession();
 
     engine::Engine& engine() { return *engine_; }
     const LevelData& level() const { return level_; }
@@ -41,7 +44,10 @@ private:
     LevelData level_;
     std::string storeMessage_;
     std::unique_ptr<engine::Engine> engine_;
+    bool bootLoaded_ = false;
 };
 
-// The boot scene: a title and the splash bar that loads the game scene.
-void BuildBootScene(engine::Engine& engine, float splashDelay);
+// The boot scene: the SDK facade, the SDK overlays, a title and the splash
+// bar. Whichever of the splash and the facade's ready report comes first
+// loads the game scene; the facade only loads it while scene 0 is still on.
+void BuildBootScene(engine::Engine& engine, const GameOptions& options);

@@ -141,6 +141,8 @@ int main(int argc, char** argv) {
     options.seed = cl->seed;
     options.offline = cl->offline;
     options.logs = cl->logs;
+    options.ads = cl->ads;
+    options.platform = cl->platform;
     if (!cl->dataDir.empty()) {
         options.dataDir = cl->dataDir;
         std::error_code ec;

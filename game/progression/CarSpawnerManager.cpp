@@ -2,6 +2,7 @@
 
 #include "game/presentation/AudioManager.h"
 #include "game/progression/RoadsManager.h"
+#include "services/ZB_AnalyticsManager.h"
 #include "game/state/MoneyConverter.h"
 #include "game/state/SaveSystem.h"
 #include "game/state/UIManager.h"
@@ -50,7 +51,7 @@ void CarSpawnerManager::OnDestroy() {
 
 void CarSpawnerManager::Start() {
     if (Instance != this) return;
-    // ZB_AnalyticsManager InIt joins here once the analytics service exists.
+    if (auto* analytics = ZB_AnalyticsManager::Agent()) analytics->InIt();
     if (AudioManager::Instance) AudioManager::Instance->StartGame();
     if (UIManager::Instance)
         UIManager::Instance->RegisterButtonValidator(this, [this] { ChechkButtonValidation(); });

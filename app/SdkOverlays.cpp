@@ -1,0 +1,137 @@
+#include "app/SdkOverlays.h"
+
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/sdk/SdkHub.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
+
+using engine::GameObject;
+
+namespace {
+constexpr int kConsoleLines = 14;
+}
+
+void SdkOverlays::Awake() {
+    engine().DontDestroyOnLoad(gameObject());
+    auto& canvas = gameObject().AddComponent<engine::Canvas>();
+    canvas.sortingOrder = 100;  // above the game's HUD
+    gameObject().AddComponent<engine::RectTransform>().sizeDelta = {720, 1280};
+    transform().SetLocalPosition({360, 640, 0});
+
+    advert_ = &Panel("Advert", {720, 1280}, {0.08f, 0.09f, 0.14f, 1.f});
+    advertTitle_ = &Text(*advert_, "AdTitle", {0, -120}, 54);
+    advertCountdown_ = &Text(*advert_, "AdCountdown", {0, 40}, 40);
+    advertClose_ = &ButtonIn(*advert_, "AdClose", "Close", {250, -560}, [this] {
+        if (hub) hub->mediation().PressClose();
+    });
+
+    review_ = &Panel("ReviewDialog", {560, 320}, {0.97f, 0.97f, 0.95f, 1.f});
+    reviewTitle_ = &Text(*review_, "ReviewTitle", {0, -80}, 36);
+    reviewTitle_->color = {0.15f, 0.15f, 0.2f, 1.f};
+    ButtonIn(*review_, "ReviewSubmit", "Submit", {-130, 80}, [this] {
+        if (hub) hub->review().AnswerReview(true);
+    });
+    ButtonIn(*review_, "ReviewNotNow", "Not now", {130, 80}, [this] {
+        if (hub) hub->review().AnswerReview(false);
+    });
+
+    consent_ = &Panel("ConsentDialog", {620, 420}, {0.97f, 0.97f, 0.95f, 1.f});
+    auto& question = Text(*consent_, "ConsentQuestion", {0, -90}, 30);
+    question.text = "May our advert partners use data\nto show you relevant adverts?";
+    question.color = {0.15f, 0.15f, 0.2f, 1.f};
+    ButtonIn(*consent_, "ConsentYes", "Yes", {-140, 110}, [this] {
+        if (answerConsent) answerConsent(true);
+    });
+    ButtonIn(*consent_, "ConsentNo", "No", {140, 110}, [this] {
+        if (answerConsent) answerConsent(false);
+    });
+
+    console_ = &Panel("DebugConsole", {720, 480}, {0.f, 0.f, 0.f, 0.72f});
+    console_->transform().SetLocalPosition({0, -400, 0});
+    for (int i = 0; i < kConsoleLines; ++i) {
+        engine::Label& line = Text(*console_, "Line", {0, -220.f + 32.f * static_cast<float>(i)}, 20);
+        line.alignment = engine::Alignment::MiddleLeft;
+        consoleLines_.push_back(&line);
+    }
+    for (GameObject* panel : {advert_, review_, consent_, console_}) panel->SetActive(false);
+}
+
+GameObject& SdkOverlays::Panel(const char* name, glm::vec2 size, glm::vec4 colour) {
+    GameObject& panel = engine().CreateObject(name, &transform());
+    panel.AddComponent<engine::RectTransform>().sizeDelta = size;
+    auto& image = panel.AddComponent<engine::Image>();
+    image.sprite = "panel";
+    image.color = colour;
+    return panel;
+}
+
+engine::Label& SdkOverlays::Text(GameObject& parent, const char* name, glm::vec2 at, float size) {
+    GameObject& obj = engine().CreateObject(name, &parent.transform());
+    obj.transform().SetLocalPosition({at.x, at.y, 0});
+    obj.AddComponent<engine::RectTransform>().sizeDelta = {680, size * 2.6f};
+    auto& label = obj.AddComponent<engine::Label>();
+    label.fontSize = size;
+    label.raycastTarget = false;
+    return label;
+}
+
+engine::Button& SdkOverlays::ButtonIn(GameObject& parent, const char* name, const char* text,
+                                      glm::vec2 at, std::function<void()> onClick) {
+    GameObject& obj = engine().CreateObject(name, &parent.transform());
+    obj.transform().SetLocalPosition({at.x, at.y, 0});
+    obj.AddComponent<engine::RectTransform>().sizeDelta = {200, 80};
+    auto& face = obj.AddComponent<engine::Image>();
+    face.sprite = "button";
+    face.color = {0.99f, 0.76f, 0.22f, 1.f};
+    auto& button = obj.AddComponent<engine::Button>();
+    button.targetGraphic = &face;
+    button.onClick.AddListener(std::move(onClick));
+    engine::Label& label = Text(obj, "Text", {0, 0}, 30);
+    label.text = text;
+    label.color = {0.25f, 0.17f, 0.05f, 1.f};
+    return button;
+}
+
+void SdkOverlays::Update() {
+    if (!hub) return;
+    SyncAdvert();
+    SyncReview();
+    SyncConsent();
+    SyncConsole();
+}
+
+void SdkOverlays::SyncAdvert() {
+    const auto& ad = hub->mediation().activeAdvert();
+    advert_->SetActive(ad.has_value());
+    if (!ad) return;
+    advertTitle_->text = std::string(ad->isTest ? "TEST AD\n" : "") + ad->networkName + "\n" + ad->placement;
+    advertCountdown_->text = ad->canClose ? "Reward earned"
+                                          : "Reward in " + std::to_string(static_cast<int>(
+                                                               std::ceil(ad->secondsLeft)));
+    advertClose_->interactable = true;  // closing early forfeits the reward
+}
+
+void SdkOverlays::SyncReview() {
+    const auto& dialog = hub->review().dialog();
+    review_->SetActive(dialog.has_value());
+    if (dialog) reviewTitle_->text = dialog->title;
+}
+
+void SdkOverlays::SyncConsent() { consent_->SetActive(needsConsent && needsConsent()); }
+
+void SdkOverlays::SyncConsole() {
+    const bool visible = hub->console().visible();
+    console_->SetActive(visible);
+    if (!visible) return;
+    const auto lines = hub->console().Lines();
+    const size_t first = lines.size() > consoleLines_.size() ? lines.size() - consoleLines_.size() : 0;
+    for (size_t i = 0; i < consoleLines_.size(); ++i) {
+        const size_t at = first + i;
+        consoleLines_[i]->text = at < lines.size() ? lines[at].text : "";
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/core/Component.h"
+
+// Starts install attribution. Its app name and token come from the SDK's own configuration.
+class AirbridgeManager : public engine::Component {
+public:
+    static AirbridgeManager* Agent();
+
+    void Initialize();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    static AirbridgeManager* _instance;
+};
