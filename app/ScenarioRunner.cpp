@@ -8,6 +8,9 @@
 #include "app/StateDump.h"
 #include "game/progression/RoadsManager.h"
 #include "game/state/UIManager.h"
+#include "platform/sdk/SdkHub.h"
+#include "services/ServiceSdks.h"
+#include "services/ZorbelSdkManager.h"
 #include "game/traffic/PoolManager.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/core/Log.h"
@@ -39,7 +42,18 @@ const Shape kShapes[] = {
     {"open-roads", 1, "open-roads N"},
     {"place-car", -1, "place-car POOL"},
     {"add-money", 1, "add-money COINS"},
+    {"ad", -1, "ad watch|close|fail"},
+    {"ads", -2, "ads fill F"},
+    {"show-ad", -1, "show-ad PLACEMENT"},
 };
+
+std::optional<ZorbelSdkManager::RewardedPlacementName> RewardedPlacement(const std::string& text) {
+    for (int i = 0; i <= static_cast<int>(ZorbelSdkManager::RewardedPlacementName::DroneCash); ++i) {
+        const auto name = static_cast<ZorbelSdkManager::RewardedPlacementName>(i);
+        if (text == ZorbelSdkManager::PlacementText(name)) return name;
+    }
+    return std::nullopt;
+}
 
 bool ParseNumber(const std::string& word, double& out) {
     std::istringstream in(word);
@@ -81,7 +95,9 @@ std::optional<ScenarioRunner::Command> ScenarioRunner::ParseLine(const std::stri
     c.line = line;
     c.name = parts[0];
     c.args.assign(parts.begin() + 1, parts.end());
-    const size_t expected = shape->numbers < 0 ? 1 : static_cast<size_t>(shape->numbers);
+    const size_t expected = shape->numbers == -2 ? 2
+                            : shape->numbers < 0 ? 1
+                                                 : static_cast<size_t>(shape->numbers);
     if (c.args.size() != expected) {
         *reason = "expected: " + std::string(shape->usage);
         return std::nullopt;
@@ -101,6 +117,22 @@ std::optional<ScenarioRunner::Command> ScenarioRunner::ParseLine(const std::stri
                 *reason = "a negative value (" + std::string(shape->usage) + ")";
                 return std::nullopt;
             }
+    }
+    if (c.name == "ad" && c.args[0] != "watch" && c.args[0] != "close" && c.args[0] != "fail") {
+        *reason = "expected: ad watch|close|fail";
+        return std::nullopt;
+    }
+    if (c.name == "ads") {
+        double fill = -1;
+        if (c.args[0] != "fill" || !ParseNumber(c.args[1], fill) || fill < 0 || fill > 1) {
+            *reason = "expected: ads fill F, with F from 0 to 1";
+            return std::nullopt;
+        }
+        c.numbers.push_back(fill);
+    }
+    if (c.name == "show-ad" && !RewardedPlacement(c.args[0])) {
+        *reason = "\"" + c.args[0] + "\" is not a rewarded placement";
+        return std::nullopt;
     }
     if (c.name == "network" && c.args[0] != "up" && c.args[0] != "down") {
         *reason = "expected: network up|down";
@@ -183,6 +215,22 @@ void ScenarioRunner::Execute(const Command& c) {
             engine::Log::Info("screenshot " + c.args[0] + ": not written (" + reason + ")");
     } else if (c.name == "open-roads") {
         OpenRoadsForTesting(e, static_cast<int>(c.numbers[0]));
+    } else if (c.name == "ad") {
+        using Answer = engine::sdk::MediationSdk::Answer;
+        const Answer answer = c.args[0] == "watch" ? Answer::Watch
+                              : c.args[0] == "close" ? Answer::Close
+                                                     : Answer::Fail;
+        ServiceSdks::Hub().mediation().SetNextAnswer(answer);
+    } else if (c.name == "ads") {
+        auto& mediation = ServiceSdks::Hub().mediation();
+        engine::sdk::AdsOptions options = mediation.options();
+        options.fill = static_cast<float>(c.numbers[0]);
+        mediation.SetOptions(options);
+    } else if (c.name == "show-ad") {
+        if (auto* sdk = ZorbelSdkManager::Agent())
+            sdk->ShowRewardedVideo(*RewardedPlacement(c.args[0]),
+                                   [] { engine::Log::Info("show-ad: rewarded"); },
+                                   [] { engine::Log::Info("show-ad: no video"); });
     } else if (c.name == "add-money") {
         if (UIManager::Instance) UIManager::Instance->RewardMoney(static_cast<float>(c.numbers[0]));
         if (UIManager::Instance) UIManager::Instance->CheckAllButtonValidations();

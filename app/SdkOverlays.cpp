@@ -23,10 +23,18 @@ void SdkOverlays::Awake() {
     gameObject().AddComponent<engine::RectTransform>().sizeDelta = {720, 1280};
     transform().SetLocalPosition({360, 640, 0});
 
+    // First, so the advert and the dialogs draw over it.
+    console_ = &Panel("DebugConsole", {720, 480}, {0.f, 0.f, 0.f, 0.72f});
+    console_->transform().SetLocalPosition({0, -400, 0});
+    for (int i = 0; i < kConsoleLines; ++i) {
+        engine::Label& line = Text(*console_, "Line", {0, -220.f + 32.f * static_cast<float>(i)}, 20);
+        line.alignment = engine::Alignment::MiddleLeft;
+        consoleLines_.push_back(&line);
+    }
     advert_ = &Panel("Advert", {720, 1280}, {0.08f, 0.09f, 0.14f, 1.f});
-    advertTitle_ = &Text(*advert_, "AdTitle", {0, -120}, 54);
+    advertTitle_ = &Text(*advert_, "AdTitle", {0, -100}, 48);
     advertCountdown_ = &Text(*advert_, "AdCountdown", {0, 40}, 40);
-    advertClose_ = &ButtonIn(*advert_, "AdClose", "Close", {250, -560}, [this] {
+    advertClose_ = &ButtonIn(*advert_, "AdClose", "Close", {220, 540}, [this] {
         if (hub) hub->mediation().PressClose();
     });
 
@@ -51,13 +59,6 @@ void SdkOverlays::Awake() {
         if (answerConsent) answerConsent(false);
     });
 
-    console_ = &Panel("DebugConsole", {720, 480}, {0.f, 0.f, 0.f, 0.72f});
-    console_->transform().SetLocalPosition({0, -400, 0});
-    for (int i = 0; i < kConsoleLines; ++i) {
-        engine::Label& line = Text(*console_, "Line", {0, -220.f + 32.f * static_cast<float>(i)}, 20);
-        line.alignment = engine::Alignment::MiddleLeft;
-        consoleLines_.push_back(&line);
-    }
     for (GameObject* panel : {advert_, review_, consent_, console_}) panel->SetActive(false);
 }
 
@@ -73,7 +74,7 @@ GameObject& SdkOverlays::Panel(const char* name, glm::vec2 size, glm::vec4 colou
 engine::Label& SdkOverlays::Text(GameObject& parent, const char* name, glm::vec2 at, float size) {
     GameObject& obj = engine().CreateObject(name, &parent.transform());
     obj.transform().SetLocalPosition({at.x, at.y, 0});
-    obj.AddComponent<engine::RectTransform>().sizeDelta = {680, size * 2.6f};
+    obj.AddComponent<engine::RectTransform>().sizeDelta = {680, size * 4.f};
     auto& label = obj.AddComponent<engine::Label>();
     label.fontSize = size;
     label.raycastTarget = false;
@@ -132,6 +133,10 @@ void SdkOverlays::SyncConsole() {
     const size_t first = lines.size() > consoleLines_.size() ? lines.size() - consoleLines_.size() : 0;
     for (size_t i = 0; i < consoleLines_.size(); ++i) {
         const size_t at = first + i;
-        consoleLines_[i]->text = at < lines.size() ? lines[at].text : "";
+        // One row a line: long lines are cut rather than wrapped over the next.
+        constexpr size_t kWidth = 64;
+        std::string text = at < lines.size() ? lines[at].text : "";
+        if (text.size() > kWidth) text = text.substr(0, kWidth - 3) + "...";
+        consoleLines_[i]->text = text;
     }
 }

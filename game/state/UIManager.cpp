@@ -34,6 +34,8 @@ void UIManager::Awake() {
 void UIManager::Start() {
     if (Instance != this) return;
     LoadMoney();
+    // The HUD's start: the purchase buttons show their state from the saved progress.
+    CheckAllButtonValidations();
 }
 
 void UIManager::OnDestroy() {
