@@ -49,7 +49,7 @@ TEST_F(WalletTest, TheSceneStartShowsTheStoredBalance) {
 
     EXPECT_FLOAT_EQ(ui_->money, 1500.f);
     EXPECT_EQ(label_->text, "$1.50K");
-    EXPECT_EQ(ui_->validationCount, 0) << "loading alone re-validates nothing";
+    EXPECT_EQ(ui_->validationCount, 1) << "the HUD's start validates the buttons once";
 }
 
 TEST_F(WalletTest, EarningsArePersistedShownAndReValidateTheButtons) {
@@ -63,7 +63,7 @@ TEST_F(WalletTest, EarningsArePersistedShownAndReValidateTheButtons) {
     EXPECT_FLOAT_EQ(Stored(), 1000.f);
     EXPECT_EQ(label_->text, "$1.00K");
     EXPECT_EQ(checks_, 1);
-    EXPECT_EQ(ui_->validationCount, 1);
+    EXPECT_EQ(ui_->validationCount, 1 + 1);  // the start, then the earning
 }
 
 TEST_F(WalletTest, TheCashMultiplierTriplesEarningsAndWhatIsReturned) {
@@ -105,7 +105,7 @@ TEST_F(WalletTest, AFreePurchaseStillRefreshesTheLabelAndTheButtons) {
     EXPECT_FLOAT_EQ(Stored(), 1500.f);
     EXPECT_EQ(label_->text, "$1.50K");
     EXPECT_EQ(checks_, 1);
-    EXPECT_EQ(ui_->validationCount, 1);
+    EXPECT_EQ(ui_->validationCount, 1 + 1);  // the start, then the free purchase
 }
 
 TEST_F(WalletTest, ACashRewardCreditsTheStoredBalanceAndValidatesNothing) {
@@ -119,7 +119,7 @@ TEST_F(WalletTest, ACashRewardCreditsTheStoredBalanceAndValidatesNothing) {
     EXPECT_FLOAT_EQ(ui_->money, 1000.f);
     EXPECT_EQ(label_->text, "$1.00K");
     EXPECT_EQ(checks_, 0);
-    EXPECT_EQ(ui_->validationCount, 0);
+    EXPECT_EQ(ui_->validationCount, 1);  // only the start
 }
 
 TEST_F(WalletTest, TheBalanceMatchesTheStoreAfterEveryOperation) {
@@ -166,7 +166,7 @@ TEST_F(WalletTest, ValidatorsRunInRegistrationOrderUntilTheyUnregister) {
     ui_->CheckAllButtonValidations();
 
     EXPECT_EQ(runs, (std::vector<std::string>{"car", "merge", "station", "car", "station"}));
-    EXPECT_EQ(ui_->validationCount, 2);
+    EXPECT_EQ(ui_->validationCount, 1 + 2);  // the start, then the two checks
 }
 
 TEST_F(WalletTest, WithoutAConverterTheLabelIsStillWritten) {
