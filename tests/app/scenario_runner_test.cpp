@@ -165,3 +165,34 @@ TEST(ScenarioRunner, AGrownNetworkIsRestoredWholeByTheNextRun) {
     EXPECT_EQ(state["Traffic"]["carsOnMap"], 1);
     EXPECT_FLOAT_EQ(state["CameraManager"]["rigHeight"].get<float>(), 66.f);
 }
+
+TEST(ScenarioRunner, NoSecretOfTheIdentifierFileReachesTheLogTheDumpOrTheAnalyticsFile) {
+    engine::Log::SetEchoToStderr(false);
+    TempDir dir;
+    GameOptions options = Options(dir.path);
+    options.logs = true;  // every diagnostic on: the most that could leak
+    std::ostringstream out, err;
+    ASSERT_EQ(ScenarioRunner(options, out, err)
+                  .Run("wait 1.5\npress ConsentYes\nwait 2\nshow-ad DroneCash\nwait 8\n"
+                       "press AddRoad\nwait 6\npress AddStation\nwait 2\ndump\n",
+                       "secrets.txt"),
+              0)
+        << err.str();
+    std::ifstream analyticsFile(dir.path / "analytics.jsonl");
+    std::stringstream analytics;
+    analytics << analyticsFile.rdbuf();
+    ASSERT_FALSE(analytics.str().empty());  // the run did report to analytics
+    const std::string everything = out.str() + err.str() + analytics.str();
+    EXPECT_NE(everything.find(":* "), std::string::npos);  // the service lines were logged
+
+    std::ifstream ids(std::string(LOOPWAY_SOURCE_DIR) + "/assets/GameIdsFile.json");
+    const engine::Json file = engine::Json::parse(ids);
+    int secrets = 0;
+    for (const auto& record : file["id"])
+        for (const char* key : {"gameKey_GameAnaytics", "secretKey_GameAnaytics", "appToken_Airbridge"}) {
+            const std::string secret = record[key].get<std::string>();
+            ++secrets;
+            EXPECT_EQ(everything.find(secret), std::string::npos) << key << " leaked";
+        }
+    EXPECT_EQ(secrets, 6);
+}
