@@ -223,6 +223,34 @@ void BM_LookAheadRays(benchmark::State& state) {
 }
 BENCHMARK(BM_LookAheadRays)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The same rays with each car's own box left out, which its eye sits in.
+void BM_LookAheadRaysIgnoringSelf(benchmark::State& state) {
+    TrafficMap map(static_cast<int>(state.range(0)));
+    map.engine.physics().SyncTransforms();
+    const engine::PhysicsWorld& physics = map.engine.physics();
+    std::vector<const engine::Collider*> own;
+    for (const CarMechanics* car : map.cars)
+        own.push_back(car->gameObject().GetComponent<engine::Collider>());
+    int hits = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < map.cars.size(); ++i) {
+            const engine::Transform& eye = *map.cars[i]->RaycastPoint;
+            hits += physics
+                        .Raycast(eye.position(), eye.forward(), CarMechanics::kLookAhead,
+                                 map.cars[i]->layer, false, own[i])
+                        .has_value();
+        }
+    }
+    SetPerCar(state, map.cars.size());
+    state.counters["hit_share"] =
+        static_cast<double>(hits) / (static_cast<double>(state.iterations()) * map.cars.size());
+}
+BENCHMARK(BM_LookAheadRaysIgnoringSelf)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_PathSteps(benchmark::State& state) {
     TrafficMap map(static_cast<int>(state.range(0)));
     for (auto _ : state) {

@@ -15,6 +15,7 @@
 #include "platform/tween/TweenManager.h"
 
 void CarMechanics::OnEnable() {
+    body_ = GetComponent<engine::Collider>();
     if (MergeBookkeeping::Current) MergeBookkeeping::Current->AddContainer(*this);
     canFollow = true;
     StartCoroutine(CanTrigger(1.f));
@@ -44,7 +45,9 @@ void CarMechanics::Move() {
         eyePosition = origin.position();
         eyeForward = origin.forward();
     }
-    const auto hit = engine().physics().Raycast(eyePosition, eyeForward, kLookAhead, layer);
+    // The ray starts inside the car's own box; skipping it saves a test per frame.
+    const auto hit = engine().physics().Raycast(eyePosition, eyeForward, kLookAhead, layer, false,
+                                                body_);
     if (!hit) {
         distanceTravelled += (config ? config->moveSpeed : 0.f) * dt;
     } else if (hit->collider && hit->collider->gameObject().CompareTag("Car")) {

@@ -41,6 +41,7 @@ public:
     void GiveNewPathToCar(StationData& station);
 
 private:
+    engine::Collider* body_ = nullptr;  // its own collider, which its look-ahead skips
     void Move();
     void UpdateTrail();
     void SetTrailActive(bool value);

@@ -54,11 +54,22 @@ glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
     return glm::quat_cast(glm::mat3(x, y, z));
 }
 
-Transform::Transform(GameObject& owner) : owner_(owner) { ShareLifeWith(owner); }
+Transform::Transform(GameObject& owner) : owner_(owner) {
+    ShareLifeWith(owner);
+}
 
 Transform::~Transform() {
     DetachFromParent();
-    for (Transform* child : children_) child->parent_ = nullptr;
+    for (Transform* child : children_) {
+        child->parent_ = nullptr;
+        child->Touch();
+    }
+}
+
+uint64_t Transform::hierarchyVersion() const {
+    uint64_t v = version_;
+    for (const Transform* t = parent_; t; t = t->parent_) v = std::max(v, t->version_);
+    return v;
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -100,13 +111,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const bool wasActive = owner_.activeInHierarchy();
     DetachFromParent();
     parent_ = newParent;
+    Touch();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.f);
         auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
-        localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+        SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
     }
     owner_.OnParentChanged(wasActive);
 }
@@ -129,7 +141,7 @@ glm::vec3 Transform::position() const {
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 glm::quat Transform::rotation() const {
@@ -137,7 +149,7 @@ glm::quat Transform::rotation() const {
 }
 
 void Transform::SetRotation(const glm::quat& world) {
-    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -39,11 +40,28 @@ public:
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const glm::quat& q) { localRotation_ = q; }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        Touch();
+    }
+    void SetLocalRotation(const glm::quat& q) {
+        localRotation_ = q;
+        Touch();
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        Touch();
+    }
     glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
-    void SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = EulerToQuat(degrees); }
+    void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+
+    // Taken from one counter shared by every transform, and renewed by each
+    // local setter and each change of parent (writing the same value counts).
+    // So the largest version along a parent chain grows whenever anything
+    // that places this transform in the world may have changed: caches of
+    // world placement compare hierarchyVersion() instead of recomputing.
+    uint64_t version() const { return version_; }
+    uint64_t hierarchyVersion() const;
 
     glm::vec3 position() const;
     void SetPosition(const glm::vec3& world);
@@ -65,6 +83,10 @@ public:
 
 private:
     void DetachFromParent();
+    // Main thread only, like every other transform write.
+    void Touch() { version_ = ++lastVersion_; }
+
+    static inline uint64_t lastVersion_ = 0;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
@@ -72,6 +94,7 @@ private:
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
+    uint64_t version_ = ++lastVersion_;
 };
 
 }  // namespace engine

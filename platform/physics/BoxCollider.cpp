@@ -13,4 +13,8 @@ ColliderShape BoxCollider::worldShape() const {
     return ColliderShape::Box(t.TransformPoint(center), axes, half);
 }
 
+glm::vec4 BoxCollider::shapeSettings() const {
+    return glm::vec4(size, 0.f);
+}
+
 }  // namespace engine

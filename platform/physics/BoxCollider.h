@@ -10,6 +10,9 @@ public:
     glm::vec3 size{1.f};
 
     ColliderShape worldShape() const override;
+
+protected:
+    glm::vec4 shapeSettings() const override;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/physics/Collider.h"
 
+#include <limits>
+
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -8,6 +10,10 @@ namespace engine {
 Collider::~Collider() {
     // Normally gone already through OnDisable; this covers teardown paths that skip it.
     if (world_) world_->Remove(*this);
+}
+
+glm::vec4 Collider::shapeSettings() const {
+    return glm::vec4(std::numeric_limits<float>::quiet_NaN());
 }
 
 void Collider::OnEnable() {

@@ -33,6 +33,12 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+protected:
+    // The collider's own settings that shape its volume, besides `center`:
+    // the world re-reads the volume only when these, `center` or the
+    // transform chain change. The default (NaN) makes it re-read every step.
+    virtual glm::vec4 shapeSettings() const;
+
 private:
     friend class PhysicsWorld;
 

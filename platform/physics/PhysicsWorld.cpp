@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -64,6 +65,9 @@ bool RayMeetsBounds(const Bounds& b, const glm::vec3& origin, const glm::vec3& i
 // so stopping this much later than exact is always safe.
 constexpr float kWalkSlack = 1e-4f;
 
+// Rays whose reach lies within this many cells look them up instead of walking.
+constexpr uint64_t kDirectCells = 8;
+
 }  // namespace
 
 PhysicsWorld::~PhysicsWorld() {
@@ -80,16 +84,27 @@ void PhysicsWorld::Add(Collider& c) {
     colliders_.push_back(&c);
     if (++nextSerial_ == 0) ++nextSerial_;
     c.serial_ = nextSerial_;
-    c.proxy_ = static_cast<int>(proxies_.size());
-    proxies_.push_back(MakeProxy(c));
+    uint32_t index;
+    if (freeProxies_.empty()) {
+        index = static_cast<uint32_t>(proxies_.size());
+        proxies_.emplace_back();
+        sources_.emplace_back();
+    } else {
+        index = freeProxies_.back();
+        freeProxies_.pop_back();
+    }
+    c.proxy_ = static_cast<int>(index);
+    Measure(c, index);
 }
 
 void PhysicsWorld::Remove(Collider& c) {
     if (c.world_ != this) return;
-    if (c.proxy_ >= 0 && static_cast<size_t>(c.proxy_) < proxies_.size()) {
-        Proxy& p = proxies_[static_cast<size_t>(c.proxy_)];
-        if (p.collider == &c) p.collider = nullptr;
-    }
+    const uint32_t index = static_cast<uint32_t>(c.proxy_);
+    Proxy& p = proxies_[index];
+    p.collider = nullptr;
+    p.valid = false;
+    grid_.Remove(index);
+    freeProxies_.push_back(index);
     Collider* last = colliders_.back();
     colliders_[static_cast<size_t>(c.slot_)] = last;
     last->slot_ = c.slot_;
@@ -107,9 +122,8 @@ void PhysicsWorld::Clear() {
     }
     colliders_.clear();
     proxies_.clear();
-    griddedCount_ = 0;
-    bounds_.clear();
-    usable_.clear();
+    sources_.clear();
+    freeProxies_.clear();
     triggers_.clear();
     grid_.Clear();
     found_.clear();
@@ -125,8 +139,17 @@ bool PhysicsWorld::InWorld(const Ref<Collider>& collider, uint32_t serial) const
 
 // ---------------------------------------------------------------- snapshot
 
-PhysicsWorld::Proxy PhysicsWorld::MakeProxy(Collider& c) const {
-    Proxy p;
+namespace {
+
+bool Same(const glm::vec4& a, const glm::vec4& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+}  // namespace
+
+// Takes the collider's volume as it stands now and files it in the grid.
+void PhysicsWorld::Measure(Collider& c, uint32_t index) {
+    Proxy& p = proxies_[index];
     p.collider = &c;
     p.object = &c.gameObject();
     p.serial = c.serial_;
@@ -134,34 +157,46 @@ PhysicsWorld::Proxy PhysicsWorld::MakeProxy(Collider& c) const {
     p.layerBit = LayerBit(p.object->layer);
     p.shape = c.worldShape();
     p.valid = p.shape.IsFinite();
+    sources_[index] = {c.transform().hierarchyVersion(), c.center, c.shapeSettings()};
     if (p.valid) {
         p.bounds = Loosened(p.shape.bounds());
+        grid_.Place(index, p.bounds);
         c.warnedNonFinite_ = false;
-    } else if (!c.warnedNonFinite_) {
+        return;
+    }
+    grid_.Remove(index);
+    if (!c.warnedNonFinite_) {
         c.warnedNonFinite_ = true;
         Log::Warning("Collider on '" + p.object->name +
                      "' has a non-finite position or size; it takes no part in physics until "
                      "it is finite again");
     }
-    return p;
+}
+
+bool PhysicsWorld::Unchanged(const Collider& c, const Source& source) const {
+    return c.transform().hierarchyVersion() == source.transformVersion &&
+           c.center == source.center && Same(c.shapeSettings(), source.settings);
 }
 
 void PhysicsWorld::Snapshot() {
-    const size_t n = colliders_.size();
-    proxies_.resize(n);
-    bounds_.resize(n);
-    usable_.resize(n);
+    // A new cell size files everything again.
+    const bool refile = grid_.CellSizePending();
+    if (refile) grid_.Clear();
     triggers_.clear();
-    for (size_t i = 0; i < n; ++i) {
-        Collider& c = *colliders_[i];
-        c.proxy_ = static_cast<int>(i);
-        proxies_[i] = MakeProxy(c);
-        bounds_[i] = proxies_[i].bounds;
-        usable_[i] = proxies_[i].valid ? 1 : 0;
-        if (proxies_[i].valid && proxies_[i].trigger) triggers_.push_back(static_cast<uint32_t>(i));
+    for (Collider* c : colliders_) {
+        const uint32_t index = static_cast<uint32_t>(c->proxy_);
+        Proxy& p = proxies_[index];
+        if (!Unchanged(*c, sources_[index])) {
+            Measure(*c, index);
+        } else {
+            // Flag and layer may change without moving anything.
+            p.trigger = c->isTrigger;
+            p.layerBit = LayerBit(p.object->layer);
+            if (refile && p.valid) grid_.Place(index, p.bounds);
+        }
+        if (p.valid && p.trigger) triggers_.push_back(index);
     }
-    griddedCount_ = n;
-    grid_.Build(bounds_, usable_);
+    grid_.FitOccupied();
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -200,7 +235,7 @@ void PhysicsWorld::FindContacts() {
 // Oversized triggers are not in the grid, so they look for their own pairs.
 void PhysicsWorld::FindContactsOfGridded(uint32_t t) {
     const Proxy& p = proxies_[t];
-    SpatialGrid::ForEachCell(grid_.RangeOf(p.bounds), [&](uint64_t key) {
+    SpatialGrid::ForEachCell(grid_.RangeOfItem(t), [&](uint64_t key) {
         grid_.ForEachInCell(key, [&](uint32_t o) {
             if (o == t) return;
             const Proxy& q = proxies_[o];
@@ -215,7 +250,7 @@ void PhysicsWorld::FindContactsOfGridded(uint32_t t) {
 }
 
 void PhysicsWorld::FindContactsOfOversized(uint32_t t) {
-    for (uint32_t o = 0; o < griddedCount_; ++o) {
+    for (uint32_t o = 0; o < proxies_.size(); ++o) {
         if (o == t) continue;
         const Proxy& q = proxies_[o];
         if (q.trigger && !grid_.IsGridded(o) && o < t) continue;
@@ -297,37 +332,56 @@ bool PhysicsWorld::Accepts(const Proxy& p, int layerMask, bool hitTriggers) cons
     return p.valid && p.collider && (p.layerBit & layerMask) != 0 && (hitTriggers || !p.trigger);
 }
 
+// A ray shorter than a cell has its whole reach inside a box of at most 2 x 2
+// x 2 cells: looking those up directly is cheaper than stepping through them.
 template <class F>
 void PhysicsWorld::ForEachRayCandidate(const glm::vec3& origin, const glm::vec3& dir,
                                        float maxDistance, F&& test, const float* stopAfter) const {
     for (uint32_t i : grid_.oversized()) test(i);
-    for (size_t i = griddedCount_; i < proxies_.size(); ++i) test(static_cast<uint32_t>(i));
+    if (std::isfinite(maxDistance)) {
+        const glm::vec3 end = origin + dir * maxDistance;
+        const SpatialGrid::CellRange range =
+            grid_.RangeOf({glm::min(origin, end), glm::max(origin, end)});
+        if (range.CellCount() <= kDirectCells) {
+            SpatialGrid::ForEachCell(range, [&](uint64_t key) { grid_.ForEachInCell(key, test); });
+            return;
+        }
+    }
     const bool walked = grid_.WalkRay(origin, dir, maxDistance, [&](uint64_t key, float tEnter) {
         if (stopAfter && *stopAfter + kWalkSlack < tEnter) return false;
         grid_.ForEachInCell(key, test);
         return true;
     });
     if (walked) return;
-    for (uint32_t i = 0; i < griddedCount_; ++i)
+    for (uint32_t i = 0; i < proxies_.size(); ++i)
         if (grid_.IsGridded(i)) test(i);
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction,
-                                                float maxDistance, int layerMask,
-                                                bool hitTriggers) const {
+                                                float maxDistance, int layerMask, bool hitTriggers,
+                                                const Collider* ignore) const {
     glm::vec3 dir;
     if (!Finite(origin) || !Normalized(direction, dir) || !(maxDistance > 0.f)) return std::nullopt;
+    // Compared by index, before the proxy is read.
+    const uint32_t skip = ignore && ignore->world_ == this ? static_cast<uint32_t>(ignore->proxy_)
+                                                           : std::numeric_limits<uint32_t>::max();
     float best = maxDistance;
+    uint32_t bestIndex = 0;
     const Proxy* bestProxy = nullptr;
     ShapeRayHit bestHit;
     const glm::vec3 inverseDir = 1.f / dir;
     auto test = [&](uint32_t i) {
+        if (i == skip) return;
         const Proxy& p = proxies_[i];
         if (!Accepts(p, layerMask, hitTriggers)) return;
         if (!RayMeetsBounds(p.bounds, origin, inverseDir, best)) return;
         const auto hit = RaycastShape(p.shape, origin, dir, best);
-        if (!hit || (bestProxy && hit->distance >= best)) return;
+        if (!hit) return;
+        // Cells are visited in no fixed order, so ties go by index.
+        if (bestProxy && (hit->distance > best || (hit->distance == best && i >= bestIndex)))
+            return;
         best = hit->distance;
+        bestIndex = i;
         bestProxy = &p;
         bestHit = *hit;
     };
@@ -338,8 +392,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask,
-                                                bool hitTriggers) const {
-    return Raycast(ray.origin, ray.direction, maxDistance, layerMask, hitTriggers);
+                                                bool hitTriggers, const Collider* ignore) const {
+    return Raycast(ray.origin, ray.direction, maxDistance, layerMask, hitTriggers, ignore);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin,
@@ -387,12 +441,11 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
         if (ShapesOverlap(p.shape, sphere)) found.push_back(i);
     };
     for (uint32_t i : grid_.oversized()) test(i);
-    for (size_t i = griddedCount_; i < proxies_.size(); ++i) test(static_cast<uint32_t>(i));
     const SpatialGrid::CellRange range = grid_.RangeOf(bounds);
-    if (range.CellCount() <= std::max<uint64_t>(64, griddedCount_)) {
+    if (range.CellCount() <= std::max<uint64_t>(64, proxies_.size())) {
         SpatialGrid::ForEachCell(range, [&](uint64_t key) { grid_.ForEachInCell(key, test); });
     } else {
-        for (uint32_t i = 0; i < griddedCount_; ++i)
+        for (uint32_t i = 0; i < proxies_.size(); ++i)
             if (grid_.IsGridded(i)) test(i);
     }
     std::sort(found.begin(), found.end());

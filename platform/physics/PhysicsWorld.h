@@ -27,7 +27,8 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     // Reads every collider's placement, then delivers trigger enters and exits
-    // for this frame.
+    // for this frame. Only colliders whose transform chain, `center` or size
+    // changed since the last step are measured and re-filed again.
     void Step();
     // Drops every collider and every trigger contact.
     void Clear();
@@ -38,12 +39,17 @@ public:
     // the mask. Trigger volumes are skipped unless hitTriggers. As in common
     // engines, a collider that holds the origin is not hit. A zero or
     // non-finite direction, or a reach that is not positive, hits nothing.
+    // `ignore` is left out: a caster passes its own collider so its ray does
+    // not pay for testing the volume it starts in. Of colliders hit at exactly
+    // the same distance, the one that joined the world first wins.
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                       float maxDistance, int layerMask = LayerMask::Everything,
-                                      bool hitTriggers = false) const;
+                                      bool hitTriggers = false,
+                                      const Collider* ignore = nullptr) const;
     std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance,
                                       int layerMask = LayerMask::Everything,
-                                      bool hitTriggers = false) const;
+                                      bool hitTriggers = false,
+                                      const Collider* ignore = nullptr) const;
     // Every hit, nearest first, one per collider.
     std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
                                        float maxDistance, int layerMask = LayerMask::Everything,
@@ -63,16 +69,24 @@ public:
     void Remove(Collider& collider);
 
 private:
-    // A collider as it stood at the last step.
-    struct Proxy {
-        ColliderShape shape;
+    // A collider as it stood at the last step, under the index it keeps while in the world.
+    // What a query rejects on comes first, so a miss reads one cache line.
+    struct alignas(64) Proxy {
         Bounds bounds;
         Collider* collider = nullptr;  // null once it has left the world
-        const GameObject* object = nullptr;
-        uint32_t serial = 0;
         int layerBit = 0;
         bool trigger = false;
-        bool valid = false;  // finite placement
+        bool valid = false;  // finite placement, filed in the grid
+        ColliderShape shape;
+        const GameObject* object = nullptr;
+        uint32_t serial = 0;
+    };
+    // What the proxy's volume was measured from; kept apart so queries do
+    // not drag it through the cache.
+    struct Source {
+        uint64_t transformVersion = 0;
+        glm::vec3 center{0.f};
+        glm::vec4 settings{0.f};
     };
     // Two colliders in contact; `a` is a trigger.
     struct Contact {
@@ -92,7 +106,8 @@ private:
         bool enter;
     };
 
-    Proxy MakeProxy(Collider& collider) const;
+    void Measure(Collider& collider, uint32_t index);
+    bool Unchanged(const Collider& collider, const Source& source) const;
     void Snapshot();
     void FindContacts();
     void FindContactsOfGridded(uint32_t trigger);
@@ -109,10 +124,9 @@ private:
                              F&& test, const float* stopAfter) const;
 
     std::vector<Collider*> colliders_;
-    std::vector<Proxy> proxies_;  // [0, griddedCount_) in the grid, the rest joined since
-    size_t griddedCount_ = 0;
-    std::vector<Bounds> bounds_;
-    std::vector<uint8_t> usable_;
+    std::vector<Proxy> proxies_;  // by Collider::proxy_; left-over slots are reused
+    std::vector<Source> sources_;
+    std::vector<uint32_t> freeProxies_;
     std::vector<uint32_t> triggers_;
     SpatialGrid grid_;
 

@@ -35,7 +35,6 @@ void SpatialGrid::SetCellSize(float size) {
         return;
     }
     cellSize_ = size;
-    inverseCell_ = 1.f / size;
 }
 
 int SpatialGrid::CellOf(float coordinate) const {
@@ -65,70 +64,248 @@ SpatialGrid::CellRange SpatialGrid::RangeOf(const Bounds& b) const {
 }
 
 void SpatialGrid::Clear() {
-    entries_.clear();
-    bucketStart_.clear();
+    cells_.clear();
+    spills_.clear();
+    freeSpills_.clear();
+    usedCells_ = 0;
+    slotShift_ = 64;
     ranges_.clear();
-    gridded_.clear();
+    state_.clear();
+    oversizedAt_.clear();
     oversized_.clear();
+    griddedCount_ = 0;
     walkable_ = false;
+    filedCellSize_ = cellSize_;
+    inverseCell_ = 1.f / cellSize_;
 }
 
-void SpatialGrid::Build(std::span<const Bounds> bounds, std::span<const uint8_t> usable) {
-    const size_t n = bounds.size();
-    ranges_.resize(n);
-    gridded_.assign(n, 0);
-    oversized_.clear();
-    uint64_t total = 0;
+const SpatialGrid::Cell* SpatialGrid::Find(uint64_t key) const {
+    if (cells_.empty()) return nullptr;
+    const size_t mask = cells_.size() - 1;
+    for (size_t s = Slot(key);; s = (s + 1) & mask) {
+        const Cell& cell = cells_[s];
+        if (cell.key == key) return &cell;
+        if (cell.key == kNoKey) return nullptr;
+    }
+}
+
+SpatialGrid::Cell& SpatialGrid::FindFiled(uint64_t key) {
+    const size_t mask = cells_.size() - 1;
+    size_t s = Slot(key);
+    while (cells_[s].key != key) s = (s + 1) & mask;
+    return cells_[s];
+}
+
+SpatialGrid::Cell& SpatialGrid::FindOrAdd(uint64_t key) {
+    if ((usedCells_ + 1) * 2 > cells_.size()) Grow();
+    const size_t mask = cells_.size() - 1;
+    for (size_t s = Slot(key);; s = (s + 1) & mask) {
+        Cell& cell = cells_[s];
+        if (cell.key == key) return cell;
+        if (cell.key == kNoKey) {
+            cell.key = key;
+            ++usedCells_;
+            return cell;
+        }
+    }
+}
+
+// Rehashes into a table at most a third full. Emptied cells are kept for
+// the items that come back to them, unless they outnumber the live ones.
+void SpatialGrid::Grow() {
+    size_t live = 0;
+    for (const Cell& cell : cells_)
+        if (cell.count > 0) ++live;
+    const bool dropEmpty = usedCells_ - live > 2 * live;
+    const size_t kept = dropEmpty ? live : usedCells_;
+    const size_t size = std::max(kMinBuckets, std::bit_ceil((kept + 1) * 3));
+    std::vector<Cell> old(size);
+    old.swap(cells_);
+    slotShift_ = 64 - std::countr_zero(size);
+    usedCells_ = 0;
+    const size_t mask = size - 1;
+    for (const Cell& cell : old) {
+        if (cell.key == kNoKey || (dropEmpty && cell.count == 0)) continue;
+        size_t s = Slot(cell.key);
+        while (cells_[s].key != kNoKey) s = (s + 1) & mask;
+        cells_[s] = cell;
+        ++usedCells_;
+    }
+}
+
+void SpatialGrid::AddToCell(Cell& cell, uint32_t item) {
+    if (cell.count < kInline) {
+        cell.items[cell.count++] = item;
+        return;
+    }
+    if (cell.spill == kNoSpill) {
+        if (freeSpills_.empty()) {
+            cell.spill = static_cast<uint32_t>(spills_.size());
+            // Spills change hands as items move: room up front keeps them from reallocating.
+            spills_.emplace_back().reserve(kInline * 2);
+        } else {
+            cell.spill = freeSpills_.back();
+            freeSpills_.pop_back();
+        }
+    }
+    spills_[cell.spill].push_back(item);
+    ++cell.count;
+}
+
+// The last item fills the removed one's place.
+void SpatialGrid::RemoveFromCell(Cell& cell, uint32_t item) {
+    uint32_t last;
+    if (cell.count > kInline) {
+        std::vector<uint32_t>& spill = spills_[cell.spill];
+        last = spill.back();
+        spill.pop_back();
+        if (spill.empty()) {
+            freeSpills_.push_back(cell.spill);
+            cell.spill = kNoSpill;
+        }
+    } else {
+        last = cell.items[cell.count - 1];
+    }
+    --cell.count;
+    if (last == item) return;
+    const uint32_t inlined = std::min(cell.count, kInline);
+    for (uint32_t k = 0; k < inlined; ++k)
+        if (cell.items[k] == item) {
+            cell.items[k] = last;
+            return;
+        }
+    if (cell.spill == kNoSpill) return;
+    for (uint32_t& spilled : spills_[cell.spill])
+        if (spilled == item) {
+            spilled = last;
+            return;
+        }
+}
+
+void SpatialGrid::AddToCells(uint32_t item, const CellRange& r, const CellRange* except) {
+    for (int x = r.lo[0]; x <= r.hi[0]; ++x)
+        for (int y = r.lo[1]; y <= r.hi[1]; ++y)
+            for (int z = r.lo[2]; z <= r.hi[2]; ++z)
+                if (!except || !except->Contains(x, y, z)) AddToCell(FindOrAdd(Key(x, y, z)), item);
+}
+
+void SpatialGrid::RemoveFromCells(uint32_t item, const CellRange& r, const CellRange* except) {
+    for (int x = r.lo[0]; x <= r.hi[0]; ++x)
+        for (int y = r.lo[1]; y <= r.hi[1]; ++y)
+            for (int z = r.lo[2]; z <= r.hi[2]; ++z)
+                if (!except || !except->Contains(x, y, z))
+                    RemoveFromCell(FindFiled(Key(x, y, z)), item);
+}
+
+void SpatialGrid::DropOversized(uint32_t item) {
+    const uint32_t at = oversizedAt_[item];
+    const uint32_t last = oversized_.back();
+    oversized_[at] = last;
+    oversizedAt_[last] = at;
+    oversized_.pop_back();
+}
+
+void SpatialGrid::Place(uint32_t item, const Bounds& bounds) {
+    if (item >= state_.size()) {
+        const size_t n = static_cast<size_t>(item) + 1;
+        ranges_.resize(n);
+        state_.resize(n, State::None);
+        oversizedAt_.resize(n, 0);
+    }
+    const CellRange r = RangeOf(bounds);
+    State& state = state_[item];
+    if (state != State::None && r == ranges_[item]) return;
+    if (r.CellCount() > kMaxCellsPerItem) {
+        if (state == State::Gridded) {
+            RemoveFromCells(item, ranges_[item], nullptr);
+            --griddedCount_;
+        }
+        if (state != State::Oversized) {
+            oversizedAt_[item] = static_cast<uint32_t>(oversized_.size());
+            oversized_.push_back(item);
+        }
+        state = State::Oversized;
+        ranges_[item] = r;
+        return;
+    }
+    if (state == State::Gridded) {
+        RemoveFromCells(item, ranges_[item], &r);
+        AddToCells(item, r, &ranges_[item]);
+    } else {
+        if (state == State::Oversized) DropOversized(item);
+        AddToCells(item, r, nullptr);
+        ++griddedCount_;
+    }
+    state = State::Gridded;
+    ranges_[item] = r;
+    Occupy(r);
+}
+
+void SpatialGrid::Remove(uint32_t item) {
+    if (item >= state_.size()) return;
+    if (state_[item] == State::Gridded) {
+        RemoveFromCells(item, ranges_[item], nullptr);
+        --griddedCount_;
+    } else if (state_[item] == State::Oversized) {
+        DropOversized(item);
+    }
+    state_[item] = State::None;
+}
+
+void SpatialGrid::Occupy(const CellRange& r) {
+    if (griddedCount_ == 1) {
+        occupiedCells_ = r;
+    } else {
+        for (int a = 0; a < 3; ++a) {
+            occupiedCells_.lo[a] = std::min(occupiedCells_.lo[a], r.lo[a]);
+            occupiedCells_.hi[a] = std::max(occupiedCells_.hi[a], r.hi[a]);
+        }
+    }
+    UpdateWalkable();
+}
+
+// Cells at the clamped border stand for everything beyond: no exact stepping there.
+void SpatialGrid::UpdateWalkable() {
+    walkable_ = true;
+    for (int a = 0; a < 3; ++a)
+        if (occupiedCells_.lo[a] <= -kCellLimit + 1 || occupiedCells_.hi[a] >= kCellLimit - 2)
+            walkable_ = false;
+}
+
+void SpatialGrid::FitOccupied() {
     bool any = false;
-    for (size_t i = 0; i < n; ++i) {
-        if (!usable[i]) continue;
-        ranges_[i] = RangeOf(bounds[i]);
-        const uint64_t cells = ranges_[i].CellCount();
-        if (cells > kMaxCellsPerItem) {
-            oversized_.push_back(static_cast<uint32_t>(i));
+    for (size_t i = 0; i < state_.size(); ++i) {
+        if (state_[i] != State::Gridded) continue;
+        if (!any) {
+            occupiedCells_ = ranges_[i];
+            any = true;
             continue;
         }
-        gridded_[i] = 1;
-        total += cells;
-        if (!any) occupied_ = bounds[i];
-        occupied_.Encapsulate(bounds[i]);
-        any = true;
+        for (int a = 0; a < 3; ++a) {
+            occupiedCells_.lo[a] = std::min(occupiedCells_.lo[a], ranges_[i].lo[a]);
+            occupiedCells_.hi[a] = std::max(occupiedCells_.hi[a], ranges_[i].hi[a]);
+        }
     }
-
-    const size_t buckets = std::max(kMinBuckets, std::bit_ceil(static_cast<size_t>(total) * 2));
-    bucketShift_ = 64 - std::countr_zero(buckets);
-    bucketStart_.assign(buckets + 1, 0);
-    entries_.resize(static_cast<size_t>(total));
     if (!any) {
         walkable_ = false;
         return;
     }
-
-    for (size_t i = 0; i < n; ++i)
-        if (gridded_[i])
-            ForEachCell(ranges_[i], [&](uint64_t key) { ++bucketStart_[Bucket(key) + 1]; });
-    for (size_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
-    cursor_.assign(bucketStart_.begin(), bucketStart_.end() - 1);
-    for (size_t i = 0; i < n; ++i) {
-        if (!gridded_[i]) continue;
-        const uint32_t item = static_cast<uint32_t>(i);
-        ForEachCell(ranges_[i], [&](uint64_t key) {
-            entries_[cursor_[Bucket(key)]++] = {key, item};
-        });
-    }
-
-    occupiedCells_ = RangeOf(occupied_);
-    const float reach = static_cast<float>(kCellLimit - 2) * cellSize_;
-    const glm::vec3 far = glm::max(glm::abs(occupied_.min), glm::abs(occupied_.max));
-    walkable_ = far.x < reach && far.y < reach && far.z < reach;
+    UpdateWalkable();
 }
 
+// Against the box of the occupied cells, a hair larger so rounding at its
+// faces cannot cut off a cell that holds items.
 bool SpatialGrid::ClipToOccupied(const glm::vec3& origin, const glm::vec3& dir, float& t0,
                                  float& t1) const {
-    const float pad = Padding(occupied_);
+    Bounds box;
     for (int a = 0; a < 3; ++a) {
-        const float lo = occupied_.min[a] - pad;
-        const float hi = occupied_.max[a] + pad;
+        box.min[a] = static_cast<float>(occupiedCells_.lo[a]) * filedCellSize_;
+        box.max[a] = static_cast<float>(occupiedCells_.hi[a] + 1) * filedCellSize_;
+    }
+    const float pad = Padding(box);
+    for (int a = 0; a < 3; ++a) {
+        const float lo = box.min[a] - pad;
+        const float hi = box.max[a] + pad;
         if (dir[a] == 0.f) {
             if (origin[a] < lo || origin[a] > hi) return false;
             continue;

@@ -4,38 +4,54 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <limits>
-#include <span>
 #include <vector>
 
 #include "platform/physics/Bounds.h"
 
 namespace engine {
 
-// A uniform grid over unbounded space: each cell is hashed into a bucket of a
-// flat table rebuilt from scratch (counting sort, no per-cell allocation).
-// Items are indices into the caller's arrays. An item covering too many cells
-// goes to the oversized list, which callers test directly.
+// A uniform grid over unbounded space, kept up to date item by item: each
+// item remembers the cells it is filed under and is only re-filed when that
+// range changes, so things that move a little within their cells cost a
+// comparison. Cells live in an open-addressing table that keeps emptied cells
+// for reuse until it grows. Items are indices into the caller's arrays. An
+// item covering too many cells goes to the oversized list, which callers test
+// directly.
 class SpatialGrid {
 public:
     struct CellRange {
         int lo[3];
         int hi[3];  // inclusive
         uint64_t CellCount() const;
+        bool Contains(int x, int y, int z) const {
+            return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1] && z >= lo[2] && z <= hi[2];
+        }
+        bool operator==(const CellRange&) const = default;
     };
 
     static constexpr float kDefaultCellSize = 4.f;
     static constexpr uint64_t kMaxCellsPerItem = 256;
 
+    // Asked for now, used from the next Clear: items stay where they were filed.
     void SetCellSize(float size);
     float cellSize() const { return cellSize_; }
+    bool CellSizePending() const { return cellSize_ != filedCellSize_; }
 
-    // Items with usable[i] == 0 are left out.
-    void Build(std::span<const Bounds> bounds, std::span<const uint8_t> usable);
+    // Files the item under the cells of its bounds, moving it if it was filed before.
+    void Place(uint32_t item, const Bounds& bounds);
+    void Remove(uint32_t item);
+    // Drops every item and takes up the cell size last asked for.
     void Clear();
+    // Shrinks the occupied space to what the items cover now; placing only grows it.
+    void FitOccupied();
 
-    bool IsGridded(uint32_t item) const { return item < gridded_.size() && gridded_[item]; }
+    bool IsGridded(uint32_t item) const {
+        return item < state_.size() && state_[item] == State::Gridded;
+    }
     const std::vector<uint32_t>& oversized() const { return oversized_; }
-    size_t itemCount() const { return gridded_.size(); }
+    // One past the highest item index ever placed.
+    size_t itemCount() const { return state_.size(); }
+    const CellRange& RangeOfItem(uint32_t item) const { return ranges_[item]; }
 
     int CellOf(float coordinate) const;
     uint64_t KeyOf(const glm::vec3& point) const;
@@ -53,10 +69,12 @@ public:
     // Calls f(item) for every item filed under the cell.
     template <class F>
     void ForEachInCell(uint64_t key, F&& f) const {
-        if (entries_.empty()) return;
-        const size_t b = Bucket(key);
-        for (uint32_t e = bucketStart_[b]; e < bucketStart_[b + 1]; ++e)
-            if (entries_[e].key == key) f(entries_[e].item);
+        const Cell* cell = Find(key);
+        if (!cell) return;
+        const uint32_t inlined = std::min(cell->count, kInline);
+        for (uint32_t k = 0; k < inlined; ++k) f(cell->items[k]);
+        if (cell->count > kInline)
+            for (uint32_t item : spills_[cell->spill]) f(item);
     }
 
     // Walks the cells the segment [0, maxDistance] of the ray passes through,
@@ -67,26 +85,50 @@ public:
     bool WalkRay(const glm::vec3& origin, const glm::vec3& dir, float maxDistance, F&& visit) const;
 
 private:
-    struct Entry {
-        uint64_t key;
-        uint32_t item;
-    };
+    enum class State : uint8_t { None, Gridded, Oversized };
+    static constexpr uint64_t kNoKey = ~0ull;
+    static constexpr uint32_t kInline = 4;
+    static constexpr uint32_t kNoSpill = ~0u;
 
-    size_t Bucket(uint64_t key) const {
-        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> bucketShift_);
+    // Half a cache line: most cells hold a few items, which a lookup then
+    // finds without a second miss; the rest spill into a list of their own.
+    struct Cell {
+        uint64_t key = kNoKey;
+        uint32_t count = 0;
+        uint32_t spill = kNoSpill;  // index in spills_ of the items past kInline
+        uint32_t items[kInline] = {};
+    };
+    void AddToCell(Cell& cell, uint32_t item);
+    void RemoveFromCell(Cell& cell, uint32_t item);
+
+    size_t Slot(uint64_t key) const {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> slotShift_);
     }
+    const Cell* Find(uint64_t key) const;
+    // A cell known to exist.
+    Cell& FindFiled(uint64_t key);
+    Cell& FindOrAdd(uint64_t key);
+    void Grow();
+    void AddToCells(uint32_t item, const CellRange& r, const CellRange* except);
+    void RemoveFromCells(uint32_t item, const CellRange& r, const CellRange* except);
+    void DropOversized(uint32_t item);
+    void Occupy(const CellRange& r);
+    void UpdateWalkable();
     bool ClipToOccupied(const glm::vec3& origin, const glm::vec3& dir, float& t0, float& t1) const;
 
     float cellSize_ = kDefaultCellSize;
+    float filedCellSize_ = kDefaultCellSize;
     float inverseCell_ = 1.f / kDefaultCellSize;
-    std::vector<Entry> entries_;
-    std::vector<uint32_t> bucketStart_;
-    std::vector<uint32_t> cursor_;
+    std::vector<Cell> cells_;  // size a power of two, or empty
+    size_t usedCells_ = 0;     // slots with a key, emptied ones included
+    int slotShift_ = 64;
+    std::vector<std::vector<uint32_t>> spills_;  // kept when freed, so refilling them is free
+    std::vector<uint32_t> freeSpills_;
     std::vector<CellRange> ranges_;
-    std::vector<uint8_t> gridded_;
+    std::vector<State> state_;
+    std::vector<uint32_t> oversizedAt_;
     std::vector<uint32_t> oversized_;
-    int bucketShift_ = 64;
-    Bounds occupied_;
+    size_t griddedCount_ = 0;
     CellRange occupiedCells_{};
     bool walkable_ = false;  // occupied space small enough for exact cell stepping
 };
@@ -94,11 +136,11 @@ private:
 template <class F>
 bool SpatialGrid::WalkRay(const glm::vec3& origin, const glm::vec3& dir, float maxDistance,
                           F&& visit) const {
-    if (entries_.empty()) return true;
+    if (griddedCount_ == 0) return true;
+    if (!walkable_) return false;
     float t0 = 0.f;
     float t1 = maxDistance;
     if (!ClipToOccupied(origin, dir, t0, t1)) return true;
-    if (!walkable_) return false;
 
     int cell[3];
     int step[3];
@@ -115,19 +157,19 @@ bool SpatialGrid::WalkRay(const glm::vec3& origin, const glm::vec3& dir, float m
         walk += static_cast<uint64_t>(std::abs(last - cell[a]));
         if (dir[a] > 0.f) {
             step[a] = 1;
-            tNext[a] = (static_cast<float>(cell[a] + 1) * cellSize_ - origin[a]) / dir[a];
-            tDelta[a] = cellSize_ / dir[a];
+            tNext[a] = (static_cast<float>(cell[a] + 1) * filedCellSize_ - origin[a]) / dir[a];
+            tDelta[a] = filedCellSize_ / dir[a];
         } else if (dir[a] < 0.f) {
             step[a] = -1;
-            tNext[a] = (static_cast<float>(cell[a]) * cellSize_ - origin[a]) / dir[a];
-            tDelta[a] = -cellSize_ / dir[a];
+            tNext[a] = (static_cast<float>(cell[a]) * filedCellSize_ - origin[a]) / dir[a];
+            tDelta[a] = -filedCellSize_ / dir[a];
         } else {
             step[a] = 0;
             tNext[a] = std::numeric_limits<float>::infinity();
             tDelta[a] = 0.f;
         }
     }
-    if (walk > std::max<uint64_t>(64, gridded_.size())) return false;
+    if (walk > std::max<uint64_t>(64, griddedCount_)) return false;
 
     float tEnter = t0;
     // Rounding can add a step or two to the exact count; the bound only

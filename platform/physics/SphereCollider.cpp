@@ -14,4 +14,8 @@ ColliderShape SphereCollider::worldShape() const {
     return ColliderShape::Sphere(t.TransformPoint(center), radius * scale);
 }
 
+glm::vec4 SphereCollider::shapeSettings() const {
+    return glm::vec4(radius, 0.f, 0.f, 0.f);
+}
+
 }  // namespace engine

@@ -10,6 +10,9 @@ public:
     float radius = 0.5f;
 
     ColliderShape worldShape() const override;
+
+protected:
+    glm::vec4 shapeSettings() const override;
 };
 
 }  // namespace engine
