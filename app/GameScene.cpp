@@ -4,6 +4,7 @@
 
 #include "game/presentation/AudioManager.h"
 #include "game/presentation/CameraManager.h"
+#include "game/boosts/InterstitialLoader.h"
 #include "services/InternetManager.h"
 #include "game/presentation/CameraMovement.h"
 #include "game/presentation/InputController.h"
@@ -349,21 +350,18 @@ void BuildPurchases(Engine& e, const LevelData& level, const Hud& hud, const Net
     LinkButton(*stations, hud.station, stations->addStationBtn, stations->watchAdButton);
     LinkButton(*roads, hud.road, roads->addRoadBtn, roads->watchAdButton);
 
-    using Method = Enums::BuyingMethod;
+    // The HUD controller decides between coins, a paced interstitial and a rewarded video.
     hud.road.button->onClick.AddListener([] {
-        if (RoadsManager::Instance) RoadsManager::Instance->OnClickAddNewRoad(Method::BoughtByCurrency);
+        if (UIManager::Instance) UIManager::Instance->AddNewRoad();
     });
     hud.station.button->onClick.AddListener([] {
-        if (StationManager::Instance && UIManager::Instance)
-            UIManager::Instance->StartCoroutine(
-                StationManager::Instance->OnClickUnlockNewStation(Method::BoughtByCurrency));
+        if (UIManager::Instance) UIManager::Instance->UnlockNewStation();
     });
     hud.car.button->onClick.AddListener([] {
-        if (CarSpawnerManager::Instance)
-            CarSpawnerManager::Instance->OnClickAddCar("car1x", Method::BoughtByCurrency);
+        if (UIManager::Instance) UIManager::Instance->AddCar();
     });
     hud.merge.button->onClick.AddListener([] {
-        if (MergeManager::Instance) MergeManager::Instance->OnClickMerge(Method::BoughtByCurrency);
+        if (UIManager::Instance) UIManager::Instance->MergeCar();
     });
 
     // Made last, so its start validates the buttons after every manager has registered.
@@ -451,6 +449,8 @@ void BuildGameScene(Engine& e, const LevelData& level) {
     const Network network = BuildNetwork(e, level, cameras);
     BuildPurchases(e, level, hud, network);
     e.CreateObject("InternetManager").AddComponent<InternetManager>();
+    e.CreateObject("InterstitialLoader").AddComponent<InterstitialLoader>().maxTime =
+        level.tuning.interstitialSeconds;
 }
 
 void OpenRoadsForTesting(Engine& e, int count) {

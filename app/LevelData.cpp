@@ -217,7 +217,8 @@ void ParseTuning(const Json& json, LevelData& level) {
     for (auto [key, out] : {std::pair{"timeForCameraSwitching", &s.timeForCameraSwitching},
                             std::pair{"delayForUnlock", &s.delayForUnlock},
                             std::pair{"dragSensitivity", &s.dragSensitivity},
-                            std::pair{"mergeAnimationDuration", &s.mergeAnimationDuration}})
+                            std::pair{"mergeAnimationDuration", &s.mergeAnimationDuration},
+                            std::pair{"interstitialSeconds", &s.interstitialSeconds}})
         if (t.contains(key)) *out = Positive(t[key], std::string("tuning.") + key);
     auto clamp = [&](const char* key, std::array<float, 2>& out) {
         if (!t.contains(key)) return;

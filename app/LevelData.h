@@ -57,6 +57,7 @@ struct TuningSpec {
     float delayForUnlock = 2.f;
     float dragSensitivity = 1.5f;
     float mergeAnimationDuration = 0.5f;
+    float interstitialSeconds = 60.f;  // least time between two interstitial requests
     glm::vec3 mergePoint{0, 0, -3};
     std::array<float, 2> clampX{-20, 20};
     std::array<float, 2> clampZ{-40, 20};

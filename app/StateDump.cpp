@@ -1,5 +1,6 @@
 #include "app/StateDump.h"
 
+#include "game/boosts/InterstitialLoader.h"
 #include "game/presentation/AudioManager.h"
 #include "game/presentation/CameraManager.h"
 #include "platform/camera/VirtualCamera.h"
@@ -117,6 +118,11 @@ Json DumpState(engine::Engine& e) {
             {"musicPlaying", audio->BGSource && audio->BGSource->isPlaying()},
             {"musicMuted", audio->BGSource && audio->BGSource->mute},
             {"sfxMuted", audio->SFXSource && audio->SFXSource->mute}};
+    }
+    if (auto* pacing = InterstitialLoader::instance) {
+        state["InterstitialLoader"] = {{"currentTime", pacing->currentTime},
+                                       {"maxTime", pacing->maxTime},
+                                       {"canLoadInterstitial", pacing->canLoadInterstitial}};
     }
     state["InternetManager"] = {
         {"reachability", static_cast<int>(e.network().internetReachability())}};

@@ -54,7 +54,8 @@ void CarSpawnerManager::Start() {
     if (auto* analytics = ZB_AnalyticsManager::Agent()) analytics->InIt();
     if (AudioManager::Instance) AudioManager::Instance->StartGame();
     if (UIManager::Instance)
-        UIManager::Instance->RegisterButtonValidator(this, [this] { ChechkButtonValidation(); });
+        UIManager::Instance->RegisterButtonValidator(
+            this, [this] { ChechkButtonValidation(); }, UIManager::kCarRank);
     else
         engine::Log::Warning("CarSpawnerManager: no UIManager to validate the add-car button");
     SaveSystem* save = SaveSystem::Instance;

@@ -114,7 +114,8 @@ void MergeManager::OnDestroy() {
 void MergeManager::Start() {
     if (Instance != this) return;
     if (UIManager::Instance)
-        UIManager::Instance->RegisterButtonValidator(this, [this] { ChechkButtonValidation(); });
+        UIManager::Instance->RegisterButtonValidator(
+            this, [this] { ChechkButtonValidation(); }, UIManager::kMergeRank);
     else
         engine::Log::Warning("MergeManager: no UIManager to validate the merge button");
     if (SaveSystem::Instance)

@@ -49,7 +49,8 @@ void RoadsManager::Start() {
     if (!cameraManager) engine::Log::Warning("RoadsManager: no CameraManager linked");
     RestoreRoads();
     if (UIManager::Instance) {
-        UIManager::Instance->RegisterButtonValidator(this, [this] { CheckButtonValidation(); });
+        UIManager::Instance->RegisterButtonValidator(
+            this, [this] { CheckButtonValidation(); }, UIManager::kRoadRank);
     } else {
         engine::Log::Warning("RoadsManager: no UIManager to validate the road button");
     }

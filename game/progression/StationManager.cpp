@@ -64,7 +64,8 @@ void StationManager::Start() {
     if (!cameraManager) engine::Log::Warning("StationManager: no CameraManager linked");
     RestoreStations();
     if (UIManager::Instance) {
-        UIManager::Instance->RegisterButtonValidator(this, [this] { CheckButtonValidation(); });
+        UIManager::Instance->RegisterButtonValidator(
+            this, [this] { CheckButtonValidation(); }, UIManager::kStationRank);
     } else {
         engine::Log::Warning("StationManager: no UIManager to validate the station button");
     }

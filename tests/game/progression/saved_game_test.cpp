@@ -3,6 +3,7 @@
 #include "../traffic/GameSceneFixture.h"
 #include "game/progression/CarSpawnerManager.h"
 #include "game/progression/RoadsManager.h"
+#include "game/state/UIManager.h"
 #include "platform/ui/Label.h"
 
 TEST(SavedGame, ADamagedRoadCountNeverRaisesTheCarCapPastTheRealRoads) {
@@ -28,4 +29,19 @@ TEST(SavedGame, AFreshGameShowsEveryPurchaseButtonsPriceFromTheStart) {
     EXPECT_EQ(label("AddRoad"), "$20");
     EXPECT_EQ(label("AddStation"), "$150");
     EXPECT_EQ(label("AddCar"), "MAX");  // no road yet: no room for a car
+}
+
+TEST(SavedGame, TheFourButtonsReValidateMergeRoadStationCarWhateverTheyRegisteredIn) {
+    GameSceneFixture game;
+    std::vector<std::string> order;
+    auto* ui = UIManager::Instance;
+    ASSERT_NE(ui, nullptr);
+    // Registered in the wrong order on purpose; the ranks put them right.
+    int car = 0, station = 0, road = 0, merge = 0;
+    ui->RegisterButtonValidator(&car, [&] { order.push_back("car"); }, UIManager::kCarRank);
+    ui->RegisterButtonValidator(&station, [&] { order.push_back("station"); }, UIManager::kStationRank);
+    ui->RegisterButtonValidator(&road, [&] { order.push_back("road"); }, UIManager::kRoadRank);
+    ui->RegisterButtonValidator(&merge, [&] { order.push_back("merge"); }, UIManager::kMergeRank);
+    ui->CheckAllButtonValidations();
+    EXPECT_EQ(order, (std::vector<std::string>{"merge", "road", "station", "car"}));
 }
