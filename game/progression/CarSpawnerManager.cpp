@@ -1,4 +1,5 @@
 #include "game/progression/CarSpawnerManager.h"
+#include "game/tutorial/OnBoardingChoices.h"
 
 #include "game/presentation/AudioManager.h"
 #include "game/progression/RoadsManager.h"
@@ -25,15 +26,6 @@ std::string CarPoolName(int level) {
     return "car" + std::to_string(level) + "x";
 }
 
-bool OnboardingFinished(engine::Engine& e) {
-    return e.store().GetInt("isOnBoardingPlayed", 0) == 1;
-}
-
-// The picture of the button: its target graphic, else the image on its object.
-engine::Image* FaceOf(engine::Button& button) {
-    if (engine::Image* face = button.targetGraphic.get()) return face;
-    return button.GetComponent<engine::Image>();
-}
 }  // namespace
 
 void CarSpawnerManager::Awake() {
@@ -154,7 +146,7 @@ Enums::ButtonValidationState CarSpawnerManager::ChechkButtonValidation() {
     if (affordable) {
         SetBadgeActive(false);
         if (addCarButton) addCarButton->interactable = true;
-    } else if (OnboardingFinished(engine())) {
+    } else if (IsOnBoardingPlayed(engine().store())) {
         SetBadgeActive(true);  // the car is offered for a video instead
         if (addCarButton) addCarButton->interactable = true;
     } else if (addCarButton) {
@@ -168,7 +160,7 @@ Enums::ButtonValidationState CarSpawnerManager::ChechkButtonValidation() {
 
 void CarSpawnerManager::SetButtonFace(bool active) {
     if (!addCarButton) return;
-    if (engine::Image* face = FaceOf(*addCarButton))
+    if (engine::Image* face = addCarButton->face())
         face->sprite = active ? activeSprite : disactiveSprite;
 }
 

@@ -1,4 +1,5 @@
 #include "game/progression/MergeManager.h"
+#include "game/tutorial/OnBoardingChoices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,10 +50,6 @@ int LevelDigits(const std::string& text) {
     return value;
 }
 
-engine::Image* FaceOf(engine::Button& button) {
-    if (engine::Image* face = button.targetGraphic.get()) return face;
-    return button.GetComponent<engine::Image>();
-}
 }  // namespace
 
 // What the traffic sees of this manager; the traffic's check returns nothing.
@@ -198,7 +195,7 @@ Enums::ButtonValidationState MergeManager::ChechkButtonValidation() {
         if (watchAdButton) watchAdButton->SetActive(false);
         if (mergeCarButton) mergeCarButton->interactable = true;
         result = CheckMergeValidation();
-    } else if (engine().store().GetInt("isOnBoardingPlayed", 0) == 1) {
+    } else if (IsOnBoardingPlayed(engine().store())) {
         if (watchAdButton) watchAdButton->SetActive(true);
         if (mergeCarButton) mergeCarButton->interactable = true;
     } else if (mergeCarButton) {
@@ -216,7 +213,7 @@ void MergeManager::SetButtonShown(bool value) {
 
 void MergeManager::SetButtonFace(bool active) {
     if (!mergeCarButton) return;
-    if (engine::Image* face = FaceOf(*mergeCarButton))
+    if (engine::Image* face = mergeCarButton->face())
         face->sprite = active ? activeSprite : disactiveSprite;
 }
 

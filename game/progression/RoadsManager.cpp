@@ -1,4 +1,5 @@
 #include "game/progression/RoadsManager.h"
+#include "game/tutorial/OnBoardingChoices.h"
 
 #include <algorithm>
 
@@ -229,9 +230,7 @@ glm::vec3 RoadsManager::GetRoadPosition() const {
 
 void RoadsManager::ShowFace(const std::string& sprite) {
     if (!addRoadBtn) return;
-    engine::Image* face = addRoadBtn->targetGraphic.get();
-    if (!face) face = addRoadBtn->GetComponent<engine::Image>();
-    if (face) face->sprite = sprite;
+    if (engine::Image* face = addRoadBtn->face()) face->sprite = sprite;
 }
 
 void RoadsManager::ValidateRoads() {
@@ -267,7 +266,7 @@ Enums::ButtonValidationState RoadsManager::CheckButtonValidation() {
         result = Enums::ButtonValidationState::ImplementationPossible;
     } else {
         // Before the tutorial is over an unaffordable road cannot be had for an advert.
-        const bool adsOffered = engine().store().GetInt("isOnBoardingPlayed", 0) == 1;
+        const bool adsOffered = IsOnBoardingPlayed(engine().store());
         if (adsOffered) SetShown(watchAdButton, true);
         if (addRoadBtn) addRoadBtn->interactable = adsOffered;
         ShowFace(disactiveSprite);

@@ -1,4 +1,5 @@
 #include "game/progression/StationManager.h"
+#include "game/tutorial/OnBoardingChoices.h"
 
 #include <algorithm>
 
@@ -187,9 +188,7 @@ glm::vec3 StationManager::NextCameraTarget() const {
 
 void StationManager::ShowFace(const std::string& sprite) {
     if (!addStationBtn) return;
-    engine::Image* face = addStationBtn->targetGraphic.get();
-    if (!face) face = addStationBtn->GetComponent<engine::Image>();
-    if (face) face->sprite = sprite;
+    if (engine::Image* face = addStationBtn->face()) face->sprite = sprite;
 }
 
 Enums::ButtonValidationState StationManager::CheckButtonValidation() {
@@ -211,7 +210,7 @@ Enums::ButtonValidationState StationManager::CheckButtonValidation() {
         result = Enums::ButtonValidationState::ImplementationPossible;
     } else {
         // Before the tutorial is over an unaffordable station cannot be had for an advert.
-        const bool adsOffered = engine().store().GetInt("isOnBoardingPlayed", 0) == 1;
+        const bool adsOffered = IsOnBoardingPlayed(engine().store());
         if (adsOffered) SetShown(watchAdButton, true);
         if (addStationBtn) addStationBtn->interactable = adsOffered;
         ShowFace(disactiveSprite);

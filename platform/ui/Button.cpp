@@ -23,6 +23,10 @@ const Image* Button::face() const {
     return GetComponent<Image>();
 }
 
+Image* Button::face() {
+    return const_cast<Image*>(static_cast<const Button&>(*this).face());
+}
+
 void Button::OnEnable() {
     engine().ui().Register(*this);
 }

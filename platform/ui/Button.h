@@ -25,6 +25,7 @@ public:
     bool CanBePressed() const { return interactable && !IsHidden(); }
 
     const Image* face() const;
+    Image* face();
     glm::vec4 tint() const { return interactable ? normalColor : disabledColor; }
 
     void OnEnable() override;
