@@ -1,5 +1,5 @@
 #include "game/progression/CarSpawnerManager.h"
-#include "game/tutorial/OnBoardingChoices.h"
+#include "game/tutorial/OnBoarding.h"
 
 #include "game/presentation/AudioManager.h"
 #include "game/progression/RoadsManager.h"

@@ -1,5 +1,5 @@
 #include "game/progression/MergeManager.h"
-#include "game/tutorial/OnBoardingChoices.h"
+#include "game/tutorial/OnBoarding.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 #include "game/progression/RoadsManager.h"
-#include "game/tutorial/OnBoardingChoices.h"
+#include "game/tutorial/OnBoarding.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "game/progression/StationManager.h"
-#include "game/tutorial/OnBoardingChoices.h"
+#include "game/tutorial/OnBoarding.h"
 
 #include <algorithm>
 

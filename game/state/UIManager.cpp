@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "game/boosts/AwardCoins.h"
 #include "game/boosts/InterstitialLoader.h"
+#include "game/boosts/ParticleButton.h"
+#include "game/boosts/Popup.h"
 #include "game/presentation/AudioManager.h"
 #include "game/progression/CarSpawnerManager.h"
 #include "game/progression/MergeManager.h"
@@ -15,14 +18,24 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberFormat.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 
 UIManager* UIManager::Instance = nullptr;
 engine::Event<OnBoarding::choices> UIManager::OnClick;
+engine::Event<Enums::AdButtonType> UIManager::buttonAnimated;
 
 namespace {
 constexpr int kCashMultiplier = 3;
 constexpr const char* kBoughtCar = "car1x";
+constexpr float kMultiplierSeconds = 30.f;
+constexpr float kMultiplierPopupDelay = 10.f;
+constexpr float kRewardPopupDelay = 20.f;
+constexpr float kFlyInTime = 0.4f;
+constexpr float kBackdropAlpha = 154.f / 255.f;
 using Placement = ZorbelSdkManager::RewardedPlacementName;
 using Method = Enums::BuyingMethod;
 
@@ -43,10 +56,35 @@ void UIManager::Awake() {
     Instance = this;
 }
 
+void UIManager::OnEnable() {
+    OnBoarding::OnBoardingCompleted.Add(this, [this] { OnBoardingCompleted(); });
+    Popup::FevermodeClaim.Add(this, [this] { OnFeverModeClaim(); });
+}
+
+void UIManager::OnDisable() {
+    OnBoarding::OnBoardingCompleted.Remove(this);
+    Popup::FevermodeClaim.Remove(this);
+}
+
+// The HUD as the saved progress calls for it.
 void UIManager::Start() {
     if (Instance != this) return;
+    if (TapTapProgressBar) {
+        engine::GameObject& bar = TapTapProgressBar->gameObject();
+        if (IsOnBoardingPlayed(engine().store())) {
+            if (point) bar.transform().SetPosition(point->position());
+            bar.SetActive(true);
+        } else {
+            bar.SetActive(false);  // the tutorial shows it at its tap step
+        }
+    }
     LoadMoney();
-    // The HUD's start: the purchase buttons show their state from the saved progress.
+    CheckCashMultiplyingAvailability();
+    CheckRewardAvailability();
+    if (cashMultiplierButton)
+        cashMultiplierButton->onClick.AddListener([this] { StartX3MultiplierByWatchingVideo(); });
+    if (cashRewardButton) cashRewardButton->onClick.AddListener([this] { GiveReward(); });
+    HidePopupParent();
     CheckAllButtonValidations();
 }
 
@@ -206,9 +244,12 @@ void UIManager::Purchase(Enums::ButtonValidationState state, Placement placement
 
 void UIManager::RequestVideo(Placement placement, Callback onVideo) {
     engine::Ref<UIManager> self(this);
-    ZorbelSdkManager::CallBack success = [self, onVideo] {
+    RequestRewardedVideo(placement, [self, onVideo] {
         if (self) (self.get()->*onVideo)();
-    };
+    });
+}
+
+void UIManager::RequestRewardedVideo(Placement placement, ZorbelSdkManager::CallBack success) {
     if (rewardedVideoRequest) {
         rewardedVideoRequest(placement, std::move(success));
         return;
@@ -333,4 +374,169 @@ void UIManager::PlayClick() {
 
 void UIManager::ResetPacing() {
     if (InterstitialLoader::instance) InterstitialLoader::instance->ResetCounter();
+}
+
+// ---------------------------------------------------------------- cash multiplier
+
+void UIManager::OnBoardingCompleted() {
+    engine::Log::Info("came here");
+    Invoke("ShowCashMultiplierPopup", kMultiplierPopupDelay,
+           [this] { ShowPopup(Enums::PopupType::CashMultiplierPopup); });
+    engine().store().SetString("isCashMultiplierAvailable", "true");
+}
+
+void UIManager::CheckCashMultiplyingAvailability() {
+    if (!cashMultiplierButton) return;
+    if (engine().store().GetString("isCashMultiplierAvailable", "") == "true") {
+        cashMultiplierButton->gameObject().SetActive(true);
+        Animate(cashMultiplierButton, Enums::AdButtonType::CashMultiplierButton);
+    } else {
+        cashMultiplierButton->gameObject().SetActive(false);
+    }
+}
+
+void UIManager::StartX3MultiplierByWatchingVideo() {
+    if (isSpeedBoostActive || isCashMultiplierActive) return;
+    engine::Ref<UIManager> self(this);
+    RequestRewardedVideo(Placement::CashBoost, [self] {
+        if (self) self->CashMultiplierCoroutine();
+    });
+}
+
+void UIManager::StartX3MultiplierByClaim() {
+    if (isSpeedBoostActive || isCashMultiplierActive) return;
+    CashMultiplierCoroutine();
+}
+
+void UIManager::CashMultiplierCoroutine() {
+    StartCoroutine(CashMultiplierTimer());
+    ResetPacing();
+}
+
+engine::Routine UIManager::CashMultiplierTimer() {
+    isCashMultiplierActive = true;
+    if (cashMultiplierClockObject) cashMultiplierClockObject->SetActive(true);
+    float elapsed = 0;
+    const float total = kMultiplierSeconds;
+    if (TapTapProgressBar) TapTapProgressBar->gameObject().SetActive(false);
+    while (elapsed < total) {
+        elapsed += 1.f;
+        if (secondsText) secondsText->text = engine::FormatGeneral(total - elapsed);
+        canMultiply = true;
+        if (cashMultiplierClockObjectFillBar)
+            cashMultiplierClockObjectFillBar->SetFillAmount(1.f - elapsed / total);
+        co_await engine::WaitForSeconds{1.f};
+    }
+    if (cashMultiplierClockObject) cashMultiplierClockObject->SetActive(false);
+    canMultiply = false;
+    if (TapTapProgressBar) TapTapProgressBar->gameObject().SetActive(true);
+    isCashMultiplierActive = false;
+}
+
+// ---------------------------------------------------------------- cash reward
+
+void UIManager::CheckRewardAvailability() {
+    if (!cashRewardButton) return;
+    engine::KeyValueStore& store = engine().store();
+    if (store.GetString("isRewardActive", "") == "true") {
+        engine::Log::Info(cashRewardButton->gameObject().name);
+        cashRewardButton->gameObject().SetActive(true);
+        Animate(cashRewardButton, Enums::AdButtonType::RewardCashButton);
+        return;
+    }
+    cashRewardButton->gameObject().SetActive(false);
+    if (store.GetString("canBuyFeverMode", "") == "true") StartCoroutine(EnableCashRewadOanel());
+}
+
+void UIManager::OnFeverModeClaim() {
+    StartCoroutine(EnableCashRewadOanel());
+}
+
+engine::Routine UIManager::EnableCashRewadOanel() {
+    engine::Log::Info("Cash Reward activate panel");
+    co_await engine::WaitForSeconds{kRewardPopupDelay};
+    engine::Log::Info("Cash Reward activate panel after wait");
+    ShowPopup(Enums::PopupType::RewardCashPopup);
+}
+
+void UIManager::GiveReward() {
+    engine::Log::Info("before ad");
+    engine::Ref<UIManager> self(this);
+    RequestRewardedVideo(Placement::CashReward, [self] {
+        if (self) self->CashRewardFunction();
+    });
+}
+
+void UIManager::GiveRewardViaDroneButton() {
+    engine::Ref<UIManager> self(this);
+    RequestRewardedVideo(Placement::DroneCash, [self] {
+        if (self) self->CashRewardFunction();
+    });
+}
+
+void UIManager::CashRewardFunction() {
+    const float sum = AwardCoins::awardCoinsNumber;
+    engine::Log::Info("rewarding...");
+    engine::Log::Info(engine::FormatGeneral(sum) + "rewadfunction      ");
+    RewardMoney(sum);
+    engine::Log::Info(engine::FormatGeneral(money));
+}
+
+// ---------------------------------------------------------------- offer popups
+
+void UIManager::ShowPopup(Enums::PopupType popupType) {
+    ShowPopupParent();
+    Popup* popup = nullptr;
+    switch (popupType) {
+        case Enums::PopupType::FeverModePopup: popup = feverModePopUp; break;
+        case Enums::PopupType::CashMultiplierPopup: popup = cashMultiplierPopup; break;
+        case Enums::PopupType::RewardCashPopup:
+            engine::Log::Info("enable reward pop up");
+            popup = cashRewardPopup;
+            break;
+    }
+    if (popup) popup->gameObject().SetActive(true);
+}
+
+void UIManager::ShowPopupParent() {
+    if (popupBg) popupBg->color.w = kBackdropAlpha;
+}
+
+void UIManager::HidePopupParent() {
+    if (popupBg) popupBg->color.w = 0.f;
+}
+
+void UIManager::SetFeverModeButton(engine::Button* button) {
+    feverModeButton = button;
+}
+
+void UIManager::AnimateInTheAdButton(Enums::AdButtonType adButton) {
+    switch (adButton) {
+        case Enums::AdButtonType::FeverModeButton: Animate(feverModeButton, adButton); break;
+        case Enums::AdButtonType::CashMultiplierButton: Animate(cashMultiplierButton, adButton); break;
+        case Enums::AdButtonType::RewardCashButton: Animate(cashRewardButton, adButton); break;
+    }
+}
+
+void UIManager::Animate(engine::Button* button, Enums::AdButtonType adButton) {
+    if (!button) {
+        engine::Log::Warning("UIManager: no advert button to fly in");
+        return;
+    }
+    button->gameObject().SetActive(true);
+    ParticleButton* particle = nullptr;
+    switch (adButton) {
+        case Enums::AdButtonType::RewardCashButton: particle = cashRewardParticleButton; break;
+        case Enums::AdButtonType::CashMultiplierButton: particle = cashMultiplierParticleButton; break;
+        case Enums::AdButtonType::FeverModeButton: particle = feverModeParticleButton; break;
+    }
+    if (particle) particle->PlayParticle();
+    engine()
+        .tweens()
+        .Scale(button->transform(), 1.f, kFlyInTime)
+        .SetEase(engine::Ease::OutBack)
+        .OnComplete([adButton] {
+            engine::Log::Info("button animated");
+            if (buttonAnimated.Count() > 0) buttonAnimated.Invoke(adButton);
+        });
 }

@@ -3,14 +3,22 @@
 #include <vector>
 
 #include "game/Enums.h"
-#include "game/tutorial/OnBoardingChoices.h"
+#include "game/tutorial/OnBoarding.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/routines/Routine.h"
 #include "services/ZorbelSdkManager.h"
 
 namespace engine {
+class Button;
+class GameObject;
+class Image;
 class Label;
-}
+class RectTransform;
+class Transform;
+}  // namespace engine
+class ParticleButton;
+class Popup;
 
 // The HUD controller of the game scene.
 class UIManager : public engine::Component {
@@ -74,10 +82,65 @@ public:
     void UnregisterButtonValidator(const void* owner);
     int validationCount = 0;  // calls of CheckAllButtonValidations
 
-    // ---------------------------------------------------------------- boosts and scene start
-    // (the advert buttons, boosts and the rest of the HUD's start join here)
+    // Asks for a rewarded video through the test hook or the SDK facade; the
+    // success callback runs only while this HUD controller lives.
+    void RequestRewardedVideo(ZorbelSdkManager::RewardedPlacementName placement,
+                              ZorbelSdkManager::CallBack success);
+
+    // ---------------------------------------------------------------- boost flags
+    bool isCashMultiplierActive = false;  // the x3 timer runs
+    bool isSpeedBoostActive = false;      // fever mode runs (set by Configurations)
+
+    // ---------------------------------------------------------------- cash multiplier
+    engine::Button* cashMultiplierButton = nullptr;
+    engine::GameObject* cashMultiplierClockObject = nullptr;
+    engine::Label* secondsText = nullptr;
+    engine::Image* cashMultiplierClockObjectFillBar = nullptr;
+    engine::RectTransform* TapTapProgressBar = nullptr;  // the fever tap bar
+    engine::Transform* point = nullptr;                  // the tap bar's place on the HUD
+
+    // The tutorial is done: offer the multiplier 10 s later and keep it available.
+    void OnBoardingCompleted();
+    void CheckCashMultiplyingAvailability();
+    void StartX3MultiplierByWatchingVideo();
+    void StartX3MultiplierByClaim();
+    // Runs the 30 s timer and restarts the interstitial pacing.
+    void CashMultiplierCoroutine();
+    engine::Routine CashMultiplierTimer();
+
+    // ---------------------------------------------------------------- cash reward
+    engine::Button* cashRewardButton = nullptr;
+
+    void CheckRewardAvailability();
+    void OnFeverModeClaim();
+    void GiveReward();
+    void GiveRewardViaDroneButton();
+    // Credits AwardCoins::awardCoinsNumber straight to the stored balance.
+    void CashRewardFunction();
+    engine::Routine EnableCashRewadOanel();
+
+    // ---------------------------------------------------------------- offer popups
+    engine::Button* feverModeButton = nullptr;
+    Popup* feverModePopUp = nullptr;
+    Popup* cashMultiplierPopup = nullptr;
+    Popup* cashRewardPopup = nullptr;
+    engine::Image* popupBg = nullptr;
+    ParticleButton* feverModeParticleButton = nullptr;
+    ParticleButton* cashMultiplierParticleButton = nullptr;
+    ParticleButton* cashRewardParticleButton = nullptr;
+    // Raised when an advert button's fly-in has finished, with its type.
+    static engine::Event<Enums::AdButtonType> buttonAnimated;
+
+    void ShowPopup(Enums::PopupType popupType);
+    void ShowPopupParent();
+    void HidePopupParent();
+    void SetFeverModeButton(engine::Button* button);
+    void AnimateInTheAdButton(Enums::AdButtonType adButton);
+    void Animate(engine::Button* button, Enums::AdButtonType adButton);
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void OnDestroy() override;
 

@@ -1,0 +1,36 @@
+#pragma once
+#include "game/Enums.h"
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+
+namespace engine {
+class Button;
+class Transform;
+}  // namespace engine
+
+// One offer popup: Claim watches a rewarded video and grants the boost once
+// the HUD advert button has flown in; No thanks just closes. Either way the
+// popup shrinks and flies to `targetButton`.
+class Popup : public engine::Component {
+public:
+    // Raised when the fever popup is answered (Claim pressed, or No thanks finished).
+    static engine::Event<> FevermodeClaim;
+
+    engine::Button* ClaimButton = nullptr;
+    engine::Button* noThanksButton = nullptr;
+    engine::Transform* targetButton = nullptr;
+    Enums::AdButtonType adButtonType = Enums::AdButtonType::FeverModeButton;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    void ShowPopup();
+    void ClaimReward();
+    void HidePopup();
+    void HidePopupAfterAd();
+    void ClaimButtonAnimationCompleteCallback(Enums::AdButtonType type);
+
+private:
+    int claimListener_ = 0;
+    int noThanksListener_ = 0;
+};

@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/routines/Routine.h"
+#include "platform/store/KeyValueStore.h"
+
+namespace engine {
+class GameObject;
+class RectTransform;
+}  // namespace engine
+
+// The first-run tutorial: build a road, add cars, merge, tap. It follows the
+// HUD's notices (UIManager::OnClick), stores the step it reached so a restart
+// resumes there, and switches itself off for good once done.
+class OnBoarding : public engine::Component {
+public:
+    // The steps, which are also the notices the HUD sends.
+    enum class choices { addroad = 0, addcar = 1, mergecars = 2, taptap = 3 };
+
+    // Raised once, when the tutorial completes.
+    static engine::Event<> OnBoardingCompleted;
+
+    engine::GameObject* addRoadThumb = nullptr;
+    engine::GameObject* addCarThumb = nullptr;
+    engine::GameObject* mergeCarsThumb = nullptr;
+    engine::GameObject* tapTapThumb = nullptr;
+    engine::RectTransform* TapTapProgressBar = nullptr;  // the fever tap bar
+    choices currentState = choices::addroad;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+    void OnClickMoveNext(choices choice);
+
+private:
+    engine::Routine TapStep();
+};
+
+// Whether the tutorial is finished: from then on an unaffordable purchase is
+// offered for a rewarded video instead of being disabled.
+inline bool IsOnBoardingPlayed(engine::KeyValueStore& store) {
+    return store.GetInt("isOnBoardingPlayed", 0) == 1;
+}
