@@ -31,6 +31,17 @@ public:
     void ClaimButtonAnimationCompleteCallback(Enums::AdButtonType type);
 
 private:
+    // Shrinks towards `targetButton`, then calls `arrived`.
+    void FlyToTarget(void (Popup::*arrived)());
+    void ArriveDeclined();
+    void ArriveAfterAd();
+    void Grant();
+
     int claimListener_ = 0;
     int noThanksListener_ = 0;
+    // The buttons the two listeners were added to, so a later binding can take them off.
+    engine::Ref<engine::Button> boundClaimButton_;
+    engine::Ref<engine::Button> boundNoThanksButton_;
+    // Between a Claim video's end and the first fly-in notice.
+    bool waitingForFlyIn_ = false;
 };

@@ -174,7 +174,8 @@ void UIManager::RegisterButtonValidator(const void* owner, std::function<void()>
 }
 
 void UIManager::UnregisterButtonValidator(const void* owner) {
-    std::erase_if(buttonValidators_, [owner](const ButtonValidator& v) { return v.owner == owner; });
+    std::erase_if(buttonValidators_,
+                  [owner](const ButtonValidator& v) { return v.owner == owner; });
 }
 
 // ---------------------------------------------------------------- purchase presses
@@ -436,15 +437,18 @@ engine::Routine UIManager::CashMultiplierTimer() {
 // ---------------------------------------------------------------- cash reward
 
 void UIManager::CheckRewardAvailability() {
-    if (!cashRewardButton) return;
     engine::KeyValueStore& store = engine().store();
     if (store.GetString("isRewardActive", "") == "true") {
+        if (!cashRewardButton) {
+            engine::Log::Warning("UIManager: no cash reward button to show");
+            return;
+        }
         engine::Log::Info(cashRewardButton->gameObject().name);
         cashRewardButton->gameObject().SetActive(true);
         Animate(cashRewardButton, Enums::AdButtonType::RewardCashButton);
         return;
     }
-    cashRewardButton->gameObject().SetActive(false);
+    if (cashRewardButton) cashRewardButton->gameObject().SetActive(false);
     if (store.GetString("canBuyFeverMode", "") == "true") StartCoroutine(EnableCashRewadOanel());
 }
 
@@ -488,8 +492,12 @@ void UIManager::ShowPopup(Enums::PopupType popupType) {
     ShowPopupParent();
     Popup* popup = nullptr;
     switch (popupType) {
-        case Enums::PopupType::FeverModePopup: popup = feverModePopUp; break;
-        case Enums::PopupType::CashMultiplierPopup: popup = cashMultiplierPopup; break;
+        case Enums::PopupType::FeverModePopup:
+            popup = feverModePopUp;
+            break;
+        case Enums::PopupType::CashMultiplierPopup:
+            popup = cashMultiplierPopup;
+            break;
         case Enums::PopupType::RewardCashPopup:
             engine::Log::Info("enable reward pop up");
             popup = cashRewardPopup;
@@ -512,9 +520,15 @@ void UIManager::SetFeverModeButton(engine::Button* button) {
 
 void UIManager::AnimateInTheAdButton(Enums::AdButtonType adButton) {
     switch (adButton) {
-        case Enums::AdButtonType::FeverModeButton: Animate(feverModeButton, adButton); break;
-        case Enums::AdButtonType::CashMultiplierButton: Animate(cashMultiplierButton, adButton); break;
-        case Enums::AdButtonType::RewardCashButton: Animate(cashRewardButton, adButton); break;
+        case Enums::AdButtonType::FeverModeButton:
+            Animate(feverModeButton, adButton);
+            break;
+        case Enums::AdButtonType::CashMultiplierButton:
+            Animate(cashMultiplierButton, adButton);
+            break;
+        case Enums::AdButtonType::RewardCashButton:
+            Animate(cashRewardButton, adButton);
+            break;
     }
 }
 
@@ -526,9 +540,15 @@ void UIManager::Animate(engine::Button* button, Enums::AdButtonType adButton) {
     button->gameObject().SetActive(true);
     ParticleButton* particle = nullptr;
     switch (adButton) {
-        case Enums::AdButtonType::RewardCashButton: particle = cashRewardParticleButton; break;
-        case Enums::AdButtonType::CashMultiplierButton: particle = cashMultiplierParticleButton; break;
-        case Enums::AdButtonType::FeverModeButton: particle = feverModeParticleButton; break;
+        case Enums::AdButtonType::RewardCashButton:
+            particle = cashRewardParticleButton;
+            break;
+        case Enums::AdButtonType::CashMultiplierButton:
+            particle = cashMultiplierParticleButton;
+            break;
+        case Enums::AdButtonType::FeverModeButton:
+            particle = feverModeParticleButton;
+            break;
     }
     if (particle) particle->PlayParticle();
     engine()

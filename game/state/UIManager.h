@@ -76,14 +76,20 @@ public:
     void CheckAllButtonValidations();
     // The four buttons re-validate in this order: merge, road, station, car.
     // Checks of the same rank run in the order they were registered.
-    enum ValidationRank { kMergeRank = 0, kRoadRank = 1, kStationRank = 2, kCarRank = 3, kLastRank = 100 };
+    enum ValidationRank {
+        kMergeRank = 0,
+        kRoadRank = 1,
+        kStationRank = 2,
+        kCarRank = 3,
+        kLastRank = 100
+    };
     void RegisterButtonValidator(const void* owner, std::function<void()> validate,
                                  int rank = kLastRank);
     void UnregisterButtonValidator(const void* owner);
     int validationCount = 0;  // calls of CheckAllButtonValidations
 
-    // Asks for a rewarded video through the test hook or the SDK facade; the
-    // success callback runs only while this HUD controller lives.
+    // Asks for a rewarded video through the test hook or the SDK facade. The
+    // success callback is passed on as it is: callers guard what it touches.
     void RequestRewardedVideo(ZorbelSdkManager::RewardedPlacementName placement,
                               ZorbelSdkManager::CallBack success);
 

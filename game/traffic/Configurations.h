@@ -65,4 +65,8 @@ private:
     void WriteTapsText();
     engine::Routine PlayCockSound();
     engine::Routine EnableAdsFeverMode();
+
+    // The fever button's listener, removed again if the button outlives us.
+    engine::Ref<engine::Button> listenedButton_;
+    int feverButtonListener_ = 0;
 };

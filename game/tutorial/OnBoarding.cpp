@@ -1,9 +1,184 @@
-// PLACEHOLDER: replaced by the real tutorial in this change.
 #include "game/tutorial/OnBoarding.h"
 
+#include <string>
+#include <utility>
+
+#include "game/presentation/TransformUtility.h"
+#include "game/progression/CarSpawnerManager.h"
+#include "game/state/UIManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/ui/RectTransform.h"
+
 engine::Event<> OnBoarding::OnBoardingCompleted;
-void OnBoarding::OnEnable() {}
-void OnBoarding::OnDisable() {}
-void OnBoarding::Start() {}
-void OnBoarding::OnClickMoveNext(choices) {}
-engine::Routine OnBoarding::TapStep() { co_return; }
+
+namespace {
+constexpr const char* kPlayedKey = "isOnBoardingPlayed";
+constexpr const char* kStepKey = "onBoardingStep";
+constexpr int kCarStep = 1;
+constexpr int kMergeStep = 2;
+constexpr int kTapStep = 3;
+constexpr int kDoneStep = 4;
+constexpr int kCarsBeforeMerge = 2;  // the press that buys the third car advances
+constexpr float kTapStepDelay = 3.f;
+constexpr float kTapBarFlight = 1.f;
+
+void Show(engine::GameObject* object, bool shown) {
+    if (object) TransformUtility::SetActive(object->transform(), shown);
+}
+}  // namespace
+
+void OnBoarding::OnEnable() {
+    UIManager::OnClick.Add(this, [this](choices choice) { OnClickMoveNext(choice); });
+}
+
+void OnBoarding::OnDisable() {
+    UIManager::OnClick.Remove(this);
+    tapStepPending_ = false;  // the waiting routine stops with the object
+}
+
+// Resumes at the stored step, or switches the tutorial off for good.
+void OnBoarding::Start() {
+    for (engine::GameObject* hint : {addRoadThumb, addCarThumb, mergeCarsThumb, tapTapThumb})
+        Show(hint, false);
+    engine::KeyValueStore& store = engine().store();
+    const int played = store.GetInt(kPlayedKey, 0);
+    engine::Log::Info(std::to_string(played));
+    if (played == 1) {
+        gameObject().SetActive(false);
+        return;
+    }
+    WarnMissingFields();
+    switch (store.GetInt(kStepKey, 0)) {
+        case 0:
+            currentState = choices::addroad;
+            Show(addRoadThumb, true);
+            break;
+        case kCarStep:
+            Show(addRoadThumb, false);
+            Show(addCarThumb, true);
+            currentState = choices::addcar;
+            break;
+        case kMergeStep:
+            Show(addCarThumb, false);
+            Show(mergeCarsThumb, true);
+            currentState = choices::mergecars;
+            break;
+        case kTapStep:
+            Show(mergeCarsThumb, false);
+            StartTapStep();
+            break;
+        default:
+            break;  // done, or a value no step knows: no hint
+    }
+}
+
+void OnBoarding::OnClickMoveNext(choices choice) {
+    if (completed_) return;
+    // After a restart at the tap step currentState still holds its initial
+    // addroad until the hint is up; a road press then must not reopen the
+    // road step (and leave the car hint behind).
+    if (tapStepPending_ && currentState != choices::mergecars) return;
+
+    if (choice == choices::addroad && currentState == choices::addroad) {
+        Show(addRoadThumb, false);
+        Show(addCarThumb, true);
+        currentState = choices::addcar;
+        engine().store().SetInt(kStepKey, kCarStep);
+        return;
+    }
+    if (choice == choices::addcar && currentState == choices::addcar) {
+        CarSpawnerManager* spawner = CarSpawnerManager::Instance;
+        if (!spawner) {
+            engine::Log::Error(
+                "OnBoarding: no CarSpawnerManager to count the cars; still at the car step");
+            return;
+        }
+        // The notice comes before the purchase: this is the count without this press's car.
+        if (spawner->currentNoOfCars < kCarsBeforeMerge) return;
+        Show(addCarThumb, false);
+        Show(mergeCarsThumb, true);
+        currentState = choices::mergecars;
+        engine::Log::Info("three cars added");
+        engine().store().SetInt(kStepKey, kMergeStep);
+        return;
+    }
+    if (currentState == choices::mergecars) {
+        // The merge button sends no notice of its own; the finger going down on it does.
+        engine::Log::Info("calling merge");
+        Show(mergeCarsThumb, false);
+        StartTapStep();
+        engine().store().SetInt(kStepKey, kTapStep);
+        return;
+    }
+    if (choice == choices::taptap && currentState == choices::taptap) Complete();
+}
+
+void OnBoarding::StartTapStep() {
+    tapStepPending_ = true;
+    StartCoroutine(TapStep());
+}
+
+// Gives the merge a moment before asking for taps.
+engine::Routine OnBoarding::TapStep() {
+    co_await engine::WaitForSeconds{kTapStepDelay};
+    tapStepPending_ = false;
+    currentState = choices::taptap;
+    Show(tapTapThumb, true);
+    if (UIManager::Instance)
+        UIManager::Instance->ShowPopupParent();
+    else
+        engine::Log::Error("OnBoarding: no UIManager to dim the backdrop for the tap step");
+    if (TapTapProgressBar) TransformUtility::SetActive(TapTapProgressBar->transform(), true);
+}
+
+void OnBoarding::Complete() {
+    completed_ = true;
+    Show(tapTapThumb, false);
+    SendTapBarHome();
+    engine::KeyValueStore& store = engine().store();
+    store.SetInt(kPlayedKey, 1);
+    store.SetInt(kStepKey, kDoneStep);
+    if (OnBoardingCompleted.Count() > 0) OnBoardingCompleted.Invoke();
+    // The bar's flight is a tween and goes on without us.
+    gameObject().SetActive(false);
+}
+
+// The tap bar flies to its HUD place; the backdrop clears when it arrives.
+void OnBoarding::SendTapBarHome() {
+    UIManager* ui = UIManager::Instance;
+    if (!ui) {
+        engine::Log::Error("OnBoarding: no UIManager to send the tap bar to its place");
+        return;
+    }
+    if (!TapTapProgressBar || !ui->point) {
+        // Nothing to fly: the backdrop must not stay dimmed for good.
+        engine::Log::Warning(std::string("OnBoarding: no ") +
+                             (TapTapProgressBar ? "UIManager point" : "TapTapProgressBar") +
+                             " to fly the tap bar to its place; the backdrop clears at once");
+        ui->HidePopupParent();
+        return;
+    }
+    // The HUD may be gone by the time the bar arrives.
+    engine::Ref<UIManager> hud(ui);
+    engine()
+        .tweens()
+        .Move(TapTapProgressBar->transform(), ui->point->position(), kTapBarFlight)
+        .OnComplete([hud] {
+            if (hud) hud->HidePopupParent();
+        });
+}
+
+void OnBoarding::WarnMissingFields() const {
+    const std::pair<const void*, const char*> fields[] = {
+        {addRoadThumb, "addRoadThumb"},           {addCarThumb, "addCarThumb"},
+        {mergeCarsThumb, "mergeCarsThumb"},       {tapTapThumb, "tapTapThumb"},
+        {TapTapProgressBar, "TapTapProgressBar"},
+    };
+    for (const auto& [field, name] : fields)
+        if (!field)
+            engine::Log::Warning(std::string("OnBoarding: no ") + name +
+                                 " set; the tutorial goes on without it");
+}

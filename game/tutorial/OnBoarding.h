@@ -35,6 +35,15 @@ public:
 
 private:
     engine::Routine TapStep();
+    void StartTapStep();
+    void Complete();
+    void SendTapBarHome();
+    void WarnMissingFields() const;
+
+    // The tap step has been entered and its hint is not up yet.
+    bool tapStepPending_ = false;
+    // Set once the tutorial has completed, so it can never complete twice.
+    bool completed_ = false;
 };
 
 // Whether the tutorial is finished: from then on an unaffordable purchase is
