@@ -1,5 +1,7 @@
 #include "app/GameScene.h"
 
+#include "app/BoostHud.h"
+
 #include <cmath>
 
 #include "game/presentation/AudioManager.h"
@@ -321,9 +323,8 @@ void LinkButton(Manager& manager, const PurchaseButton& b, engine::Button*& butt
     manager.disactiveSprite = "button-off";
 }
 
-// The purchase managers and the buttons that buy through them. Until the
-// advert-backed buttons exist, a press buys with coins.
-void BuildPurchases(Engine& e, const LevelData& level, const Hud& hud, const Network& network) {
+// The purchase managers, and the buttons that buy through the HUD controller.
+UIManager& BuildPurchases(Engine& e, const LevelData& level, const Hud& hud, const Network& network) {
     auto& cars = e.CreateObject("CarSpawnerManager").AddComponent<CarSpawnerManager>();
     cars.incrementalPrice = level.tuning.carPriceIncrement;
     cars.maxCarsInGame = level.tuning.maxCarsInGame;
@@ -368,6 +369,7 @@ void BuildPurchases(Engine& e, const LevelData& level, const Hud& hud, const Net
     e.CreateObject("MoneyConverter").AddComponent<MoneyConverter>();
     auto& ui = e.CreateObject("UIManager").AddComponent<UIManager>();
     ui._moneyText = hud.money;
+    return ui;
 }
 
 CameraManager& BuildCamera(Engine& e, const LevelData& level, engine::Canvas& canvas) {
@@ -447,7 +449,8 @@ void BuildGameScene(Engine& e, const LevelData& level) {
     const Hud hud = BuildHud(e);
     CameraManager& cameras = BuildCamera(e, level, *hud.canvas);
     const Network network = BuildNetwork(e, level, cameras);
-    BuildPurchases(e, level, hud, network);
+    UIManager& ui = BuildPurchases(e, level, hud, network);
+    BuildBoostHud(e, level, hud.canvas->transform(), ui, config);
     e.CreateObject("InternetManager").AddComponent<InternetManager>();
     e.CreateObject("InterstitialLoader").AddComponent<InterstitialLoader>().maxTime =
         level.tuning.interstitialSeconds;

@@ -218,8 +218,17 @@ void ParseTuning(const Json& json, LevelData& level) {
                             std::pair{"delayForUnlock", &s.delayForUnlock},
                             std::pair{"dragSensitivity", &s.dragSensitivity},
                             std::pair{"mergeAnimationDuration", &s.mergeAnimationDuration},
-                            std::pair{"interstitialSeconds", &s.interstitialSeconds}})
+                            std::pair{"interstitialSeconds", &s.interstitialSeconds},
+                            std::pair{"tapBoostTime", &s.tapBoostTime},
+                            std::pair{"feverTime", &s.feverTime},
+                            std::pair{"rewardCoins", &s.rewardCoins}})
         if (t.contains(key)) *out = Positive(t[key], std::string("tuning.") + key);
+    // Fever ends when one second is left, so a shorter one would end at once.
+    if (s.feverTime <= 2.f) Fail("tuning.feverTime", "must be more than 2 seconds");
+    if (t.contains("totalNoOfTaps")) {
+        s.totalNoOfTaps = Integer(t["totalNoOfTaps"], "tuning.totalNoOfTaps");
+        if (s.totalNoOfTaps < 1) Fail("tuning.totalNoOfTaps", "must be at least 1");
+    }
     auto clamp = [&](const char* key, std::array<float, 2>& out) {
         if (!t.contains(key)) return;
         const std::string field = std::string("tuning.") + key;

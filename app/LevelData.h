@@ -58,6 +58,10 @@ struct TuningSpec {
     float dragSensitivity = 1.5f;
     float mergeAnimationDuration = 0.5f;
     float interstitialSeconds = 60.f;  // least time between two interstitial requests
+    float tapBoostTime = 2.f;          // the tap boost lasts this long after the last tap
+    float feverTime = 16.f;            // fever runs one second less than this
+    int totalNoOfTaps = 50;            // taps that fill the fever bar
+    float rewardCoins = 250.f;         // the cash reward and the drone pay this
     glm::vec3 mergePoint{0, 0, -3};
     std::array<float, 2> clampX{-20, 20};
     std::array<float, 2> clampZ{-40, 20};

@@ -8,15 +8,16 @@
 #include "app/StateDump.h"
 #include "game/progression/RoadsManager.h"
 #include "game/state/UIManager.h"
-#include "platform/sdk/SdkHub.h"
-#include "services/ServiceSdks.h"
-#include "services/ZorbelSdkManager.h"
 #include "game/traffic/PoolManager.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/core/Log.h"
 #include "platform/network/Network.h"
+#include "platform/sdk/SdkHub.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
+#include "services/ServiceSdks.h"
+#include "services/ZorbelSdkManager.h"
 
 namespace {
 
@@ -24,14 +25,15 @@ constexpr float kFrame = 1.f / 60.f;
 
 struct Shape {
     const char* name;
-    int numbers;  // how many numeric arguments, -1: one word
+    int numbers;  // how many numeric arguments, -1: one word, -2: two words
     const char* usage;
+    int optionalNumbers = 0;  // further numbers that may follow
 };
 
 const Shape kShapes[] = {
     {"wait", 1, "wait SECONDS"},
     {"frames", 1, "frames N"},
-    {"tap", 2, "tap X Y"},
+    {"tap", 2, "tap X Y [TIMES]", 1},
     {"drag", 5, "drag X1 Y1 X2 Y2 SECONDS"},
     {"press", -1, "press BUTTON"},
     {"network", -1, "network up|down"},
@@ -45,10 +47,14 @@ const Shape kShapes[] = {
     {"ad", -1, "ad watch|close|fail"},
     {"ads", -2, "ads fill F"},
     {"show-ad", -1, "show-ad PLACEMENT"},
+    // Answers to the open offer popup.
+    {"claim", 0, "claim"},
+    {"nothanks", 0, "nothanks"},
 };
 
 std::optional<ZorbelSdkManager::RewardedPlacementName> RewardedPlacement(const std::string& text) {
-    for (int i = 0; i <= static_cast<int>(ZorbelSdkManager::RewardedPlacementName::DroneCash); ++i) {
+    for (int i = 0; i <= static_cast<int>(ZorbelSdkManager::RewardedPlacementName::DroneCash);
+         ++i) {
         const auto name = static_cast<ZorbelSdkManager::RewardedPlacementName>(i);
         if (text == ZorbelSdkManager::PlacementText(name)) return name;
     }
@@ -98,7 +104,8 @@ std::optional<ScenarioRunner::Command> ScenarioRunner::ParseLine(const std::stri
     const size_t expected = shape->numbers == -2 ? 2
                             : shape->numbers < 0 ? 1
                                                  : static_cast<size_t>(shape->numbers);
-    if (c.args.size() != expected) {
+    const size_t allowed = expected + static_cast<size_t>(shape->optionalNumbers);
+    if (c.args.size() < expected || c.args.size() > allowed) {
         *reason = "expected: " + std::string(shape->usage);
         return std::nullopt;
     }
@@ -113,10 +120,17 @@ std::optional<ScenarioRunner::Command> ScenarioRunner::ParseLine(const std::stri
         }
         for (double v : c.numbers)
             if ((c.name == "wait" || c.name == "frames" || c.name == "open-roads" ||
-                 c.name == "drag") && v < 0) {
+                 c.name == "drag") &&
+                v < 0) {
                 *reason = "a negative value (" + std::string(shape->usage) + ")";
                 return std::nullopt;
             }
+        if (c.name == "tap" && c.numbers.size() == 3 &&
+            (c.numbers[2] < 1 || c.numbers[2] != std::floor(c.numbers[2]))) {
+            *reason =
+                "TIMES must be a whole number of at least 1 (" + std::string(shape->usage) + ")";
+            return std::nullopt;
+        }
     }
     if (c.name == "ad" && c.args[0] != "watch" && c.args[0] != "close" && c.args[0] != "fail") {
         *reason = "expected: ad watch|close|fail";
@@ -184,6 +198,28 @@ void ScenarioRunner::RunFrames(int frames) {
     e.SetBackend(nullptr);
 }
 
+// A finger on the button's centre: the press goes down and up as a player's
+// would, so whatever watches the screen (fever taps, the tutorial) sees it,
+// and whatever lies over the button takes it instead.
+void ScenarioRunner::PressLikeAPlayer(const std::string& buttonName) {
+    engine::Engine& e = session_->engine();
+    engine::Button* button = e.ui().FindButton(buttonName);
+    if (!button || !button->CanBePressed()) {
+        engine::Log::Info("press " + buttonName + ": no visible, interactable button of that name");
+        RunFrames(1);
+        return;
+    }
+    const engine::Rect rect = engine::ScreenRectOf(button->gameObject());
+    const glm::vec2 centre{rect.x + 0.5f * rect.width, rect.y + 0.5f * rect.height};
+    if (engine::Button* top = e.ui().ButtonAt(centre); top != button) {
+        const engine::Graphic* cover = e.ui().Raycast(centre);
+        engine::Log::Info("press " + buttonName + ": covered by " +
+                          (cover ? cover->gameObject().name : std::string("nothing")));
+    }
+    impl_->backend.QueueTap(centre);
+    RunFrames(2);
+}
+
 void ScenarioRunner::Execute(const Command& c) {
     engine::Engine& e = session_->engine();
     if (c.name == "wait") {
@@ -191,20 +227,25 @@ void ScenarioRunner::Execute(const Command& c) {
     } else if (c.name == "frames") {
         RunFrames(static_cast<int>(c.numbers[0]));
     } else if (c.name == "tap") {
-        impl_->backend.QueueTap({static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])});
-        RunFrames(2);
+        const int times = c.numbers.size() == 3 ? static_cast<int>(c.numbers[2]) : 1;
+        for (int i = 0; i < times; ++i) {
+            impl_->backend.QueueTap(
+                {static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])});
+            RunFrames(2);
+        }
+    } else if (c.name == "claim" || c.name == "nothanks") {
+        PressLikeAPlayer(c.name == "claim" ? "Claim" : "NoThanks");
     } else if (c.name == "drag") {
         const int frames = std::max(1, static_cast<int>(std::llround(c.numbers[4] / kFrame)));
-        impl_->backend.QueueDrag({c.numbers[0], c.numbers[1]}, {c.numbers[2], c.numbers[3]}, frames);
+        impl_->backend.QueueDrag({c.numbers[0], c.numbers[1]}, {c.numbers[2], c.numbers[3]},
+                                 frames);
         RunFrames(frames + 2);
     } else if (c.name == "press") {
-        engine::Button* button = e.ui().FindButton(c.args[0]);
-        if (!button || !button->Press())
-            engine::Log::Info("press " + c.args[0] + ": no visible, interactable button of that name");
-        RunFrames(1);
+        PressLikeAPlayer(c.args[0]);
     } else if (c.name == "network") {
-        e.network().SetOverride(c.args[0] == "up" ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
-                                                  : engine::NetworkReachability::NotReachable);
+        e.network().SetOverride(c.args[0] == "up"
+                                    ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                    : engine::NetworkReachability::NotReachable);
     } else if (c.name == "restart") {
         StartSession();
     } else if (c.name == "dump") {
@@ -217,7 +258,7 @@ void ScenarioRunner::Execute(const Command& c) {
         OpenRoadsForTesting(e, static_cast<int>(c.numbers[0]));
     } else if (c.name == "ad") {
         using Answer = engine::sdk::MediationSdk::Answer;
-        const Answer answer = c.args[0] == "watch" ? Answer::Watch
+        const Answer answer = c.args[0] == "watch"   ? Answer::Watch
                               : c.args[0] == "close" ? Answer::Close
                                                      : Answer::Fail;
         ServiceSdks::Hub().mediation().SetNextAnswer(answer);
@@ -228,9 +269,9 @@ void ScenarioRunner::Execute(const Command& c) {
         mediation.SetOptions(options);
     } else if (c.name == "show-ad") {
         if (auto* sdk = ZorbelSdkManager::Agent())
-            sdk->ShowRewardedVideo(*RewardedPlacement(c.args[0]),
-                                   [] { engine::Log::Info("show-ad: rewarded"); },
-                                   [] { engine::Log::Info("show-ad: no video"); });
+            sdk->ShowRewardedVideo(
+                *RewardedPlacement(c.args[0]), [] { engine::Log::Info("show-ad: rewarded"); },
+                [] { engine::Log::Info("show-ad: no video"); });
     } else if (c.name == "add-money") {
         if (UIManager::Instance) UIManager::Instance->RewardMoney(static_cast<float>(c.numbers[0]));
         if (UIManager::Instance) UIManager::Instance->CheckAllButtonValidations();
@@ -249,10 +290,8 @@ void ScenarioRunner::Dump() {
     engine::Engine& e = session_->engine();
     engine::Json log = engine::Json::array();
     for (const auto& line : impl_->log.TakeNew()) log.push_back(line.text);
-    engine::Json dump = {{"time", e.time().time()},
-                         {"store", DumpStore(e)},
-                         {"state", DumpState(e)},
-                         {"log", log}};
+    engine::Json dump = {
+        {"time", e.time().time()}, {"store", DumpStore(e)}, {"state", DumpState(e)}, {"log", log}};
     out_ << dump.dump() << "\n";
     out_.flush();
 }

@@ -39,6 +39,7 @@ public:
 private:
     bool StartSession();
     void Execute(const Command& command);
+    void PressLikeAPlayer(const std::string& buttonName);
     void RunFrames(int frames);
     void Dump();
 

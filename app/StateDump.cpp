@@ -1,13 +1,14 @@
 #include "app/StateDump.h"
 
+#include "game/boosts/DroneButton.h"
 #include "game/boosts/InterstitialLoader.h"
+#include "game/boosts/Popup.h"
 #include "game/presentation/AudioManager.h"
 #include "game/presentation/CameraManager.h"
-#include "platform/camera/VirtualCamera.h"
 #include "game/progression/CarSpawnerManager.h"
 #include "game/progression/MergeManager.h"
-#include "game/progression/StationManager.h"
 #include "game/progression/RoadsManager.h"
+#include "game/progression/StationManager.h"
 #include "game/state/SaveSystem.h"
 #include "game/state/UIManager.h"
 #include "game/traffic/CarMechanics.h"
@@ -15,11 +16,16 @@
 #include "game/traffic/PoolManager.h"
 #include "game/traffic/StationData.h"
 #include "game/traffic/Stations.h"
+#include "game/tutorial/OnBoarding.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/core/Engine.h"
 #include "platform/network/Network.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 
 using engine::Json;
 
@@ -27,9 +33,15 @@ Json DumpStore(engine::Engine& e) {
     Json store = Json::object();
     for (const auto& entry : e.store().AllEntries()) {
         switch (entry.kind) {
-            case engine::KeyValueStore::Entry::Kind::Int: store[entry.key] = entry.i; break;
-            case engine::KeyValueStore::Entry::Kind::Float: store[entry.key] = entry.f; break;
-            case engine::KeyValueStore::Entry::Kind::String: store[entry.key] = entry.s; break;
+            case engine::KeyValueStore::Entry::Kind::Int:
+                store[entry.key] = entry.i;
+                break;
+            case engine::KeyValueStore::Entry::Kind::Float:
+                store[entry.key] = entry.f;
+                break;
+            case engine::KeyValueStore::Entry::Kind::String:
+                store[entry.key] = entry.s;
+                break;
         }
     }
     return store;
@@ -37,23 +49,60 @@ Json DumpStore(engine::Engine& e) {
 
 namespace {
 
-Json Number(float v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+Json Number(float v) {
+    return std::isfinite(v) ? Json(v) : Json(nullptr);
+}
 
 }  // namespace
 
 Json DumpState(engine::Engine& e) {
     Json state = Json::object();
     if (auto* ui = UIManager::Instance) {
-        state["UIManager"] = {{"money", Number(ui->money)},
-                              {"canMultiply", ui->canMultiply},
-                              {"moneyText", ui->_moneyText ? ui->_moneyText->text : ""}};
+        auto shown = [](const auto* part) {
+            return part && part->gameObject().activeInHierarchy();
+        };
+        state["UIManager"] = {
+            {"money", Number(ui->money)},
+            {"canMultiply", ui->canMultiply},
+            {"moneyText", ui->_moneyText ? ui->_moneyText->text : ""},
+            {"isCashMultiplierActive", ui->isCashMultiplierActive},
+            {"isSpeedBoostActive", ui->isSpeedBoostActive},
+            {"multiplierSeconds",
+             ui->secondsText && shown(ui->secondsText) ? ui->secondsText->text : ""},
+            {"backdropAlpha", ui->popupBg ? Number(ui->popupBg->color.w) : Json(nullptr)},
+            {"feverModeButton", shown(ui->feverModeButton)},
+            {"cashMultiplierButton", shown(ui->cashMultiplierButton)},
+            {"cashRewardButton", shown(ui->cashRewardButton)},
+            {"feverModePopUp", shown(ui->feverModePopUp)},
+            {"cashMultiplierPopup", shown(ui->cashMultiplierPopup)},
+            {"cashRewardPopup", shown(ui->cashRewardPopup)},
+            {"tapBarShown", shown(ui->TapTapProgressBar)}};
     }
     if (auto* config = Configurations::Instance) {
-        state["Configurations"] = {{"moveSpeed", config->moveSpeed},
-                                   {"normalSpeed", config->normalSpeed},
-                                   {"fastSpeed", config->fastSpeed},
-                                   {"deltaSpeed", config->deltaSpeed},
-                                   {"canPlayTrail", config->canPlayTrail}};
+        state["Configurations"] = {
+            {"moveSpeed", config->moveSpeed},
+            {"normalSpeed", config->normalSpeed},
+            {"fastSpeed", config->fastSpeed},
+            {"deltaSpeed", config->deltaSpeed},
+            {"canPlayTrail", config->canPlayTrail},
+            {"clickCount", config->clickCount},
+            {"canCountTime", config->canCountTime},
+            {"feverMode", config->feverMode},
+            {"elapsTime", Number(config->elapsTime)},
+            {"currentNoOfTaps", config->currentNoOfTaps},
+            {"totalNoOfTaps", config->totalNoOfTaps},
+            {"feverModeBuyingMethod", static_cast<int>(config->feverModeBuyingMethod)},
+            {"feverTimerText", config->feverTimerText ? config->feverTimerText->text : ""}};
+    }
+    if (auto* tutorial = e.FindObjectOfType<OnBoarding>(true)) {
+        state["OnBoarding"] = {{"active", tutorial->gameObject().activeInHierarchy()},
+                               {"currentState", static_cast<int>(tutorial->currentState)}};
+    }
+    if (auto* drone = e.FindObjectOfType<DroneButton>(true)) {
+        const glm::vec3 p = drone->transform().position();
+        state["DroneButton"] = {{"shown", drone->gameObject().activeInHierarchy()},
+                                {"position", {p.x, p.y}},
+                                {"destination", {drone->destination.x, drone->destination.y}}};
     }
     if (auto* roads = RoadsManager::Instance) {
         state["RoadsManager"] = {{"noOfUnlockedRoads", roads->noOfUnlockedRoads},
@@ -114,10 +163,9 @@ Json DumpState(engine::Engine& e) {
     for (CarMechanics* car : e.FindObjectsOfType<CarMechanics>()) cars += car ? 1 : 0;
     state["Traffic"] = {{"carsOnMap", cars}};
     if (auto* audio = AudioManager::Instance) {
-        state["AudioManager"] = {
-            {"musicPlaying", audio->BGSource && audio->BGSource->isPlaying()},
-            {"musicMuted", audio->BGSource && audio->BGSource->mute},
-            {"sfxMuted", audio->SFXSource && audio->SFXSource->mute}};
+        state["AudioManager"] = {{"musicPlaying", audio->BGSource && audio->BGSource->isPlaying()},
+                                 {"musicMuted", audio->BGSource && audio->BGSource->mute},
+                                 {"sfxMuted", audio->SFXSource && audio->SFXSource->mute}};
     }
     if (auto* pacing = InterstitialLoader::instance) {
         state["InterstitialLoader"] = {{"currentTime", pacing->currentTime},

@@ -57,11 +57,11 @@ public:
     void DontDestroyOnLoad(GameObject& object);
     GameObject* Find(const std::string& name) const;  // active objects only
 
-    // Active objects only, in creation order.
+    // Active objects only unless asked, in creation order.
     template <class T>
-    T* FindObjectOfType() const {
+    T* FindObjectOfType(bool includeInactive = false) const {
         for (const auto& o : objects_)
-            if (o && o->activeInHierarchy() && !o->isDestroyPending())
+            if (o && (includeInactive || o->activeInHierarchy()) && !o->isDestroyPending())
                 if (auto* t = o->GetComponent<T>()) return t;
         return nullptr;
     }

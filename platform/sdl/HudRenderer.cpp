@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -64,8 +66,25 @@ void HudRenderer::Draw(Engine& engine, const Letterbox& frame) {
             DrawPlain(*g);
         }
     }
+    DrawHudParticles(engine);
     for (const GuiCommand& command : engine.ui().gui().commands()) DrawGui(command);
     batch_.Flush();
+}
+
+void HudRenderer::DrawHudParticles(Engine& engine) {
+    for (const ParticleSystem* system : engine.FindObjectsOfType<ParticleSystem>()) {
+        if (!system->enabled() || system->particleCount() == 0) continue;
+        const CanvasPlacement placement = PlaceUnderCanvases(system->gameObject());
+        if (!placement.sortingCanvas || placement.hidden) continue;
+        for (const Particle& p : system->particles()) {
+            if (p.color.w <= 0.f || p.size <= 0.f) continue;
+            const glm::vec2 half{0.5f * p.size, 0.5f * p.size};
+            const glm::vec2 centre{p.position.x, p.position.y};
+            const glm::vec2 min = frame_.ReferenceToPixel(centre - half);
+            const glm::vec2 max = frame_.ReferenceToPixel(centre + half);
+            batch_.AddConvex(shapes::Rectangle(min, max), ToSdlColor(p.color));
+        }
+    }
 }
 
 SDL_FRect HudRenderer::ToPixels(const Rect& rect) const {

@@ -33,6 +33,8 @@ private:
     void DrawImage(const Image& image);
     void DrawLabel(const Label& label);
     void DrawPlain(const Graphic& graphic);
+    // Particle systems placed on the HUD: their positions are screen units.
+    void DrawHudParticles(Engine& engine);
     void DrawGui(const GuiCommand& command);
     void DrawText(const std::string& text, const Rect& rect, float fontSize, bool bold,
                   const glm::vec4& color, Alignment alignment);

@@ -200,6 +200,8 @@ void WorldRenderer::AddBillboard(const glm::vec3& center, float size, const Poly
 
 void WorldRenderer::AddParticles(const ParticleSystem& system) {
     static const Polygon quad = shapes::Rectangle({-0.5f, -0.5f}, {0.5f, 0.5f});
+    if (system.particleCount() == 0) return;
+    if (PlaceUnderCanvases(system.gameObject()).sortingCanvas) return;  // the HUD draws it
     for (const Particle& p : system.particles()) {
         if (p.color.w <= 0.f || p.size <= 0.f) continue;
         const glm::vec3 center = view_.ToView(p.position);

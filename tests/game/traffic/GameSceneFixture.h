@@ -11,6 +11,7 @@
 #include <functional>
 
 struct GameSceneFixture {
+    using Seed = std::function<void(engine::KeyValueStore&)>;
     static constexpr float kFrame = 1.f / 60.f;
     engine::Engine engine;
     LevelData level;
