@@ -196,3 +196,71 @@ TEST(ScenarioRunner, NoSecretOfTheIdentifierFileReachesTheLogTheDumpOrTheAnalyti
         }
     EXPECT_EQ(secrets, 6);
 }
+
+namespace {
+
+bool Logged(const engine::Json& dump, const std::string& line) {
+    for (const auto& l : dump["log"])
+        if (l.get<std::string>() == line) return true;
+    return false;
+}
+
+}  // namespace
+
+// The whole first game of a new player, through the tutorial and every boost.
+TEST(ScenarioRunner, ANewPlayerGoesThroughTheTutorialAndEveryBoost) {
+    engine::Log::SetEchoToStderr(false);
+    TempDir dir;
+    std::ostringstream out, err;
+    ASSERT_EQ(ScenarioRunner(Options(dir.path), out, err)
+                  .Run(ReadScript("new_player.txt"), "new_player.txt"),
+              0)
+        << err.str();
+    const auto d = Dumps(out.str());
+    ASSERT_EQ(d.size(), 11u);
+    auto ui = [&](size_t i) { return d[i]["state"]["UIManager"]; };
+    auto store = [&](size_t i) { return d[i]["store"]; };
+
+    EXPECT_EQ(d[0]["state"]["OnBoarding"]["currentState"], 0) << "the road hint first";
+
+    EXPECT_TRUE(Logged(d[1], "three cars added"));
+    EXPECT_EQ(store(1)["onBoardingStep"], 2);
+    EXPECT_EQ(d[1]["state"]["CarSpawnerManager"]["currentNoOfCars"], 3);
+
+    EXPECT_TRUE(Logged(d[2], "calling merge"));
+    EXPECT_EQ(store(2)["onBoardingStep"], 3);
+    EXPECT_EQ(d[2]["state"]["CarSpawnerManager"]["currentNoOfCars"], 1) << "three merged into one";
+    EXPECT_NEAR(ui(2)["backdropAlpha"].get<float>(), 154.f / 255.f, 1e-6);
+    EXPECT_TRUE(ui(2)["tapBarShown"].get<bool>());
+
+    EXPECT_TRUE(Logged(d[3], "came here"));
+    EXPECT_EQ(store(3)["isOnBoardingPlayed"], 1);
+    EXPECT_EQ(store(3)["onBoardingStep"], 4);
+    EXPECT_EQ(store(3)["isCashMultiplierAvailable"], "true");
+    EXPECT_FALSE(d[3]["state"]["OnBoarding"]["active"].get<bool>());
+    EXPECT_EQ(ui(3)["backdropAlpha"], 0.0) << "cleared when the bar arrived";
+
+    EXPECT_TRUE(d[4]["state"]["Configurations"]["feverMode"].get<bool>()) << "50 taps fill the bar";
+    EXPECT_TRUE(ui(4)["isSpeedBoostActive"].get<bool>());
+    EXPECT_TRUE(ui(5)["cashMultiplierPopup"].get<bool>());
+
+    EXPECT_TRUE(ui(6)["isCashMultiplierActive"].get<bool>()) << "claimed with a video";
+    EXPECT_TRUE(ui(6)["canMultiply"].get<bool>());
+    EXPECT_TRUE(ui(6)["cashMultiplierButton"].get<bool>());
+    EXPECT_EQ(store(6)["canBuyFeverMode"], "true");
+    EXPECT_TRUE(ui(7)["feverModePopUp"].get<bool>());
+
+    EXPECT_TRUE(Logged(d[8], "Cash Reward activate panel"));
+    EXPECT_TRUE(Logged(d[8], "enable reward pop up"));
+    EXPECT_TRUE(ui(8)["feverModeButton"].get<bool>()) << "No thanks flies the button in";
+    EXPECT_TRUE(ui(8)["cashRewardPopup"].get<bool>());
+
+    EXPECT_TRUE(Logged(d[9], "claim button clicked"));
+    EXPECT_TRUE(Logged(d[9], "250rewadfunction      "));
+    EXPECT_EQ(store(9)["isRewardActive"], "true");
+    EXPECT_TRUE(ui(9)["cashRewardButton"].get<bool>());
+
+    EXPECT_TRUE(d[10]["state"]["DroneButton"]["shown"].get<bool>());
+    EXPECT_TRUE(Logged(d[10], "rewarding...")) << "the drone pays after its video";
+    EXPECT_EQ(store(10)["EnteryGiftWait"], 1);
+}
