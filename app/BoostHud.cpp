@@ -31,7 +31,7 @@ using engine::Transform;
 
 const glm::vec4 kWhite{1, 1, 1, 1};
 const glm::vec4 kInk{0.18f, 0.16f, 0.24f, 1.f};
-const glm::vec4 kTrack{0.12f, 0.13f, 0.18f, 0.75f};
+const glm::vec4 kTrack{0.12f, 0.13f, 0.18f, 0.92f};
 const glm::vec4 kFever{1.f, 0.42f, 0.16f, 1.f};
 const glm::vec4 kMultiplier{0.45f, 0.35f, 0.95f, 1.f};
 const glm::vec4 kReward{0.25f, 0.72f, 0.32f, 1.f};
@@ -171,13 +171,18 @@ GameObject& MakeThumb(Engine& e, Transform& canvas, const std::string& name, glm
     return thumb;
 }
 
-void MakeSettings(Engine& e, Transform& canvas) {
+// The gear in the corner; the panel it opens is made later, over the rest.
+SettingsPanel& MakeSettingsButton(Engine& e, Transform& canvas) {
     GameObject& holder = e.CreateObject("Settings", &canvas);
     auto& settings = holder.AddComponent<SettingsPanel>();
     // U+2699, a gear.
     settings.openButton = &hud::PushButton(e, canvas, "SettingsButton", {-300, -560}, {80, 80},
                                            "circle", kTrack, "\xE2\x9A\x99", 44);
-    GameObject& panel = hud::Panel(e, canvas, "SettingsPanel", {-150, -330}, {330, 300});
+    return settings;
+}
+
+void MakeSettingsPanel(Engine& e, Transform& canvas, SettingsPanel& settings) {
+    GameObject& panel = hud::Panel(e, canvas, "SettingsPanel", {-150, -300}, {330, 300});
     auto& face = panel.AddComponent<engine::Image>();
     face.sprite = "card";
     face.color = {0.98f, 0.96f, 0.92f, 1.f};
@@ -241,12 +246,12 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
     award.rewardDroneBtnText = &droneLabel;
     award.droneCashReward = &droneButton.gameObject();
 
-    MakeSettings(e, canvas);
+    SettingsPanel& settings = MakeSettingsButton(e, canvas);
 
     // The tutorial's hints, above the road, car and merge buttons and the tap bar.
-    GameObject& roadThumb = MakeThumb(e, canvas, "AddRoadThumb", {-270, 400}, "Build a road");
+    GameObject& roadThumb = MakeThumb(e, canvas, "AddRoadThumb", {-250, 400}, "Build a road");
     GameObject& carThumb = MakeThumb(e, canvas, "AddCarThumb", {90, 400}, "Add 3 cars");
-    GameObject& mergeThumb = MakeThumb(e, canvas, "MergeCarsThumb", {250, 400}, "Merge them");
+    GameObject& mergeThumb = MakeThumb(e, canvas, "MergeCarsThumb", {245, 400}, "Merge them");
 
     // The backdrop; over it the tap bar (it is shown over the dimmed screen in
     // the tutorial's tap step) and the popups.
@@ -270,9 +275,12 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
         "Watch a video for " + engine::FormatGeneral(tuning.rewardCoins) + " coins!", kReward,
         Enums::AdButtonType::RewardCashButton, rewardButton.button->transform());
 
+    MakeSettingsPanel(e, canvas, settings);
+
     // Topmost: the little burst under the finger.
-    engine::Image& tapRing =
-        hud::Picture(e, canvas, "TapTapEffect", {0, 0}, {90, 90}, "ring", {1, 1, 1, 0.8f});
+    engine::Image& tapRing = hud::Picture(e, canvas, "TapTapEffect", {0, 0}, {90, 90}, "ring",
+                                          {1.f, 0.92f, 0.45f, 0.45f});
+    hud::Picture(e, tapRing.transform(), "Dot", {0, 0}, {34, 34}, "circle", {1, 1, 1, 0.8f});
     tapRing.transform().SetLocalScale(glm::vec3(0.f));
     tapRing.gameObject().AddComponent<TapTapEffect>();
 
