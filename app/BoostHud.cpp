@@ -42,41 +42,25 @@ constexpr glm::vec2 kTapBarPlace{0, -455};
 constexpr glm::vec2 kTapBarTutorialPlace{0, 120};
 constexpr glm::vec2 kTapBarSize{460, 70};
 
-struct TapBar {
-    engine::RectTransform* rect = nullptr;
-    engine::Image* fill = nullptr;
-    engine::Label* taps = nullptr;
-};
-
-TapBar MakeTapBar(Engine& e, Transform& canvas) {
-    GameObject& bar = hud::Panel(e, canvas, "TapTapProgressBar", kTapBarTutorialPlace, kTapBarSize);
-    TapBar out;
-    out.rect = bar.GetComponent<engine::RectTransform>();
-    hud::Picture(e, bar.transform(), "Track", {0, 0}, kTapBarSize, "round-bar", kTrack);
-    out.fill = &hud::Picture(e, bar.transform(), "Fill", {0, 0}, kTapBarSize - glm::vec2(12, 12),
-                             "round-bar", kFever);
-    out.fill->SetFillAmount(0);
-    hud::Text(e, bar.transform(), "Title", {-150, 0}, {150, 60}, "TAP!", 30, kWhite, true);
-    out.taps = &hud::Text(e, bar.transform(), "Taps", {140, 0}, {160, 60}, "0/0", 30, kWhite, true);
-    return out;
-}
-
-struct FeverTimerPanel {
+// A wide bar on a dark track with a title on the left and a number on the
+// right: the tap bar, and the fever countdown that takes its place.
+struct BarPanel {
     GameObject* object = nullptr;
-    engine::Image* bar = nullptr;
-    engine::Label* seconds = nullptr;
+    engine::Image* fill = nullptr;
+    engine::Label* value = nullptr;
 };
 
-FeverTimerPanel MakeFeverTimer(Engine& e, Transform& canvas) {
-    GameObject& panel = hud::Panel(e, canvas, "FeverTimer", kTapBarPlace, kTapBarSize);
+BarPanel MakeBarPanel(Engine& e, Transform& canvas, const std::string& name, glm::vec2 at,
+                      glm::vec4 fillColour, const std::string& title) {
+    GameObject& panel = hud::Panel(e, canvas, name, at, kTapBarSize);
     hud::Picture(e, panel.transform(), "Track", {0, 0}, kTapBarSize, "round-bar", kTrack);
-    FeverTimerPanel out;
+    BarPanel out;
     out.object = &panel;
-    out.bar = &hud::Picture(e, panel.transform(), "Bar", {0, 0}, kTapBarSize - glm::vec2(12, 12),
-                            "round-bar", {1.f, 0.78f, 0.2f, 1.f});
-    hud::Text(e, panel.transform(), "Title", {-130, 0}, {200, 60}, "FEVER!", 32, kWhite, true);
-    out.seconds =
-        &hud::Text(e, panel.transform(), "Seconds", {150, 0}, {120, 60}, "", 34, kWhite, true);
+    out.fill = &hud::Picture(e, panel.transform(), "Fill", {0, 0}, kTapBarSize - glm::vec2(12, 12),
+                             "round-bar", fillColour);
+    hud::Text(e, panel.transform(), "Title", {-130, 0}, {200, 60}, title, 32, kWhite, true);
+    out.value =
+        &hud::Text(e, panel.transform(), "Value", {140, 0}, {160, 60}, "", 32, kWhite, true);
     return out;
 }
 
@@ -212,7 +196,8 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
     // The fever countdown takes the tap bar's place during fever.
     GameObject& point = e.CreateObject("TapBarPoint", &canvas);
     point.transform().SetLocalPosition({kTapBarPlace.x, kTapBarPlace.y, 0});
-    const FeverTimerPanel fever = MakeFeverTimer(e, canvas);
+    const BarPanel fever =
+        MakeBarPanel(e, canvas, "FeverTimer", kTapBarPlace, {1.f, 0.78f, 0.2f, 1.f}, "FEVER!");
 
     // The advert buttons, top to bottom: fever, x3, cash.
     const AdButton feverButton = MakeAdButton(e, canvas, "FeverModeButton", -330, "FEVER", kFever);
@@ -258,7 +243,10 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
     engine::Image& backdrop = hud::Picture(e, canvas, "PopupBackground", {0, 0}, {720, 1280},
                                            "plain", {0.03f, 0.04f, 0.08f, 0.f});
     backdrop.gameObject().AddComponent<PopupBackdrop>();
-    const TapBar tapBar = MakeTapBar(e, canvas);
+    const BarPanel tapBar =
+        MakeBarPanel(e, canvas, "TapTapProgressBar", kTapBarTutorialPlace, kFever, "TAP!");
+    tapBar.fill->SetFillAmount(0);
+    auto* tapBarRect = tapBar.object->GetComponent<engine::RectTransform>();
     GameObject& tapThumb =
         MakeThumb(e, canvas, "TapTapThumb", {kTapBarTutorialPlace.x, kTapBarTutorialPlace.y - 150},
                   "Tap fast!");
@@ -285,7 +273,7 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
     tapRing.gameObject().AddComponent<TapTapEffect>();
 
     // The HUD controller's boost pieces.
-    ui->TapTapProgressBar = tapBar.rect;
+    ui->TapTapProgressBar = tapBarRect;
     ui->point = &point.transform();
     ui->cashMultiplierButton = multiplierButton.button;
     ui->cashMultiplierClockObject = clock.object;
@@ -302,11 +290,11 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
     config->feverTime = tuning.feverTime;
     config->totalNoOfTaps = tuning.totalNoOfTaps;
     config->tapFillBar = tapBar.fill;
-    config->currentTapsText = tapBar.taps;
-    config->tapProgressBar = &tapBar.rect->gameObject();
+    config->currentTapsText = tapBar.value;
+    config->tapProgressBar = tapBar.object;
     config->FeverTimer = fever.object;
-    config->feverBar = fever.bar;
-    config->feverTimerText = fever.seconds;
+    config->feverBar = fever.fill;
+    config->feverTimerText = fever.value;
     config->feverModeButton = feverButton.button;
 
     // The tutorial; its own object is switched off for good once it is done.
@@ -315,5 +303,5 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
     tutorial.addCarThumb = &carThumb;
     tutorial.mergeCarsThumb = &mergeThumb;
     tutorial.tapTapThumb = &tapThumb;
-    tutorial.TapTapProgressBar = tapBar.rect;
+    tutorial.TapTapProgressBar = tapBarRect;
 }

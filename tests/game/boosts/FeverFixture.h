@@ -24,6 +24,8 @@
 #include "services/ZorbelSdkManager.h"
 #include "tests/game/state/StateFixture.h"
 
+#include "tests/game/boosts/RewardedVideos.h"
+
 namespace loopway::testing {
 
 struct FeverGiven {
@@ -36,7 +38,7 @@ struct FeverGiven {
     bool feverBoughtBefore = false;  // "canBuyFeverMode" already "true"
 };
 
-class FeverFixture : public StateFixture {
+class FeverFixture : public StateFixture, public RewardedVideos {
 protected:
     using Placement = ZorbelSdkManager::RewardedPlacementName;
     static constexpr float kBackdropShown = 154.f / 255.f;
@@ -65,10 +67,7 @@ protected:
             engine::GameObject& popupObject = engine_.CreateObject("FeverModePopUp");
             ui->feverModePopUp = &popupObject.AddComponent<Popup>();
             popupObject.SetActive(false);
-            ui->rewardedVideoRequest = [this](Placement p, ZorbelSdkManager::CallBack done) {
-                videos.push_back(p);
-                pendingVideo = std::move(done);
-            };
+            Attach(*ui);
 
             feverTimer = &engine_.CreateObject("FeverTimer");
             tapProgressBar = &engine_.CreateObject("TapProgressBar");
@@ -120,13 +119,6 @@ protected:
         ASSERT_FALSE(config->feverMode) << "fever mode never ended";
     }
 
-    void FinishVideo() {
-        ASSERT_TRUE(pendingVideo) << "no video was requested";
-        auto done = std::move(pendingVideo);
-        pendingVideo = nullptr;
-        done();
-    }
-
     int ClockTicks() {
         int n = 0;
         for (const auto& r : engine_.audio().history())
@@ -149,9 +141,6 @@ protected:
     engine::Image* feverBar = nullptr;
     engine::Label* countdown = nullptr;
     engine::Button* button = nullptr;
-
-    std::vector<Placement> videos;
-    ZorbelSdkManager::CallBack pendingVideo;
 };
 
 }  // namespace loopway::testing

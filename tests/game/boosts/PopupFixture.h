@@ -26,33 +26,14 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 
+#include "tests/game/boosts/RewardedVideos.h"
+
 namespace loopway::testing {
 
 using Placement = ZorbelSdkManager::RewardedPlacementName;
 using AdButton = Enums::AdButtonType;
 
-// Stands in for the SDK facade: records each rewarded request and keeps its
-// success callback until the test finishes the video. With `available` off
-// every request is dropped, as when no video is ready.
-struct Adverts {
-    std::vector<Placement> videos;
-    std::vector<ZorbelSdkManager::CallBack> pending;
-    bool available = true;
-
-    void Attach(UIManager& ui) {
-        ui.rewardedVideoRequest = [this](Placement p, ZorbelSdkManager::CallBack done) {
-            videos.push_back(p);
-            if (available) pending.push_back(std::move(done));
-        };
-    }
-    // Finishes the oldest video still playing.
-    void FinishVideo() {
-        ASSERT_FALSE(pending.empty()) << "no video is playing";
-        auto done = std::move(pending.front());
-        pending.erase(pending.begin());
-        done();
-    }
-};
+using Adverts = RewardedVideos;
 
 struct HudGiven {
     float money = 1000;

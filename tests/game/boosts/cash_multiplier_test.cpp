@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "services/ZorbelSdkManager.h"
+#include "tests/game/boosts/RewardedVideos.h"
 #include "tests/game/traffic/GameSceneFixture.h"
 
 namespace {
@@ -33,8 +34,7 @@ struct MultiplierHud {
     engine::Image* fill = nullptr;
     engine::GameObject* tapBar = nullptr;
     InterstitialLoader* pacing = nullptr;
-    std::vector<Placement> videos;
-    ZorbelSdkManager::CallBack pendingVideo;
+    loopway::testing::RewardedVideos ads;
 
     explicit MultiplierHud(bool available = true) {
         engine::Log::SetEchoToStderr(false);
@@ -64,21 +64,12 @@ struct MultiplierHud {
             ui->secondsText = seconds;
             ui->cashMultiplierClockObjectFillBar = fill;
         }
-        ui->rewardedVideoRequest = [this](Placement p, ZorbelSdkManager::CallBack done) {
-            videos.push_back(p);
-            pendingVideo = std::move(done);
-        };
+        ads.Attach(*ui);
         e.Tick(kFrame);
     }
     void Run(float seconds) {
         const int frames = static_cast<int>(seconds / kFrame + 0.5f);
         for (int i = 0; i < frames; ++i) e.Tick(kFrame);
-    }
-    void FinishVideo() {
-        ASSERT_TRUE(pendingVideo) << "no video was requested";
-        auto done = std::move(pendingVideo);
-        pendingVideo = nullptr;
-        done();
     }
 };
 
@@ -124,9 +115,9 @@ TEST(CashMultiplierButton, PressPlaysACashBoostVideoAndStartsOnlyWhenItIsWatched
     MultiplierHud hud;
     ASSERT_TRUE(hud.button->gameObject().activeSelf());
     hud.button->Press();
-    ASSERT_EQ(hud.videos, std::vector<Placement>{Placement::CashBoost});
+    ASSERT_EQ(hud.ads.videos, std::vector<Placement>{Placement::CashBoost});
     EXPECT_FALSE(hud.ui->isCashMultiplierActive) << "nothing starts before the video is done";
-    hud.FinishVideo();
+    hud.ads.FinishVideo();
     EXPECT_TRUE(hud.ui->isCashMultiplierActive);
     EXPECT_EQ(hud.seconds->text, "29");
 }
@@ -145,7 +136,7 @@ TEST(CashMultiplierButton, IsIgnoredWhileFeverOrTheMultiplierRuns) {
         hud.ui->isCashMultiplierActive = c.multiplier;
         hud.button->Press();
         hud.ui->StartX3MultiplierByClaim();
-        EXPECT_TRUE(hud.videos.empty());
+        EXPECT_TRUE(hud.ads.videos.empty());
         EXPECT_FALSE(hud.ui->canMultiply);
         EXPECT_FALSE(hud.clock->activeSelf());
     }

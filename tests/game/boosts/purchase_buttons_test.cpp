@@ -10,6 +10,7 @@
 #include "game/presentation/AudioManager.h"
 #include "game/state/UIManager.h"
 #include "services/ZorbelSdkManager.h"
+#include "tests/game/boosts/RewardedVideos.h"
 #include "tests/game/progression/CarsFixture.h"
 #include "tests/game/progression/UnlockFixture.h"
 
@@ -23,18 +24,13 @@ using loopway::testing::UnlockFixture;
 
 // Stands in for the SDK facade: records every request. Interstitials answer at
 // once, as the facade does; videos wait until the test finishes watching them.
-struct Adverts {
-    std::vector<Placement> videos;
+struct Adverts : loopway::testing::RewardedVideos {
     std::vector<Interstitial> interstitials;
-    ZorbelSdkManager::CallBack pendingVideo;
     bool holdInterstitials = false;
     ZorbelSdkManager::CallBack pendingInterstitial;
 
     void Attach(UIManager& ui) {
-        ui.rewardedVideoRequest = [this](Placement p, ZorbelSdkManager::CallBack done) {
-            videos.push_back(p);
-            pendingVideo = std::move(done);
-        };
+        RewardedVideos::Attach(ui);
         ui.interstitialRequest = [this](Interstitial p, ZorbelSdkManager::CallBack done) {
             interstitials.push_back(p);
             if (holdInterstitials) {
@@ -43,12 +39,6 @@ struct Adverts {
             }
             done();
         };
-    }
-    void FinishVideo() {
-        ASSERT_TRUE(pendingVideo) << "no video was requested";
-        auto done = std::move(pendingVideo);
-        pendingVideo = nullptr;
-        done();
     }
 };
 
