@@ -94,6 +94,10 @@ TEST(ScenarioRunner, ALineItDoesNotUnderstandStopsTheRunWithItsNumberAndTheReaso
         {"tap 10\n", "s.txt:1: expected: tap X Y"},
         {"network sideways\n", "s.txt:1: expected: network up|down"},
         {"wait -2\n", "s.txt:1: a negative value"},
+        {"tap 1 2 0\n", "s.txt:1: TIMES must be a whole number of at least 1"},
+        {"tap 1 2 2.5\n", "s.txt:1: TIMES must be a whole number of at least 1"},
+        {"tap 1 2 3 4\n", "s.txt:1: expected: tap X Y [TIMES]"},
+        {"claim now\n", "s.txt:1: expected: claim"},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;

@@ -7,6 +7,7 @@
 #include "SdlTestScene.h"
 #include "SurfacePixels.h"
 #include "platform/core/Log.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImGuiLite.h"
 
@@ -166,6 +167,26 @@ TEST_F(SoftwareCanvas, TranslucentShapesBlendOverOpaqueOnesDrawnBefore) {
     const SDL_Color glassOnBlack = At(380, 150);
     EXPECT_NEAR(glassOnBlack.b, 128, 2);
     EXPECT_EQ(At(380, 380).g, 255);  // opaque again after the glass
+}
+
+TEST_F(SoftwareCanvas, ParticlesOnTheHudAreDrawnInScreenUnitsOverTheImages) {
+    SdlTestScene scene;
+    Transform& canvas = scene.AddCanvas();
+    scene.AddGraphic<Image>("button", canvas, Rect(300, 600, 120, 120)).color = {0, 0, 1, 1};
+    GameObject& sparkle = scene.engine.CreateObject("Sparkle", &canvas);
+    sparkle.transform().SetLocalPosition({360, 660, 0});
+    auto& particles = sparkle.AddComponent<ParticleSystem>();
+    particles.startColor = {1, 1, 0, 1};
+    particles.startSize = 14;
+    particles.startSpeed = 0;  // every particle stays on the button's centre
+    particles.Play();
+    scene.engine.Tick(testing::kFrame);
+    DrawHud(scene.engine);
+
+    const SDL_Color centre = At(360, 660);
+    EXPECT_GT(centre.r, 200) << "a 14-pixel square, not a world-sized billboard";
+    EXPECT_GT(centre.g, 200);
+    EXPECT_EQ(At(380, 680).b, 255) << "the button around it stays as it was";
 }
 
 class GuiPanel : public Component {
