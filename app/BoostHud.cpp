@@ -126,7 +126,12 @@ Popup& MakePopup(Engine& e, Transform& canvas, const std::string& name, const st
     Transform& t = card.transform();
     hud::Picture(e, t, "Banner", {0, -230}, {520, 110}, "round-banner", colour);
     hud::Text(e, t, "Title", {0, -230}, {500, 100}, title, 50, kWhite, true);
-    hud::Picture(e, t, "Icon", {0, -70}, {150, 150}, "circle", colour);
+    engine::Image& icon = hud::Picture(e, t, "Icon", {0, -70}, {150, 150}, "circle", colour);
+    // U+26A1, a lightning bolt, for speed.
+    const char* mark = type == Enums::AdButtonType::FeverModeButton        ? "\xE2\x9A\xA1"
+                       : type == Enums::AdButtonType::CashMultiplierButton ? "x3"
+                                                                           : "$";
+    hud::Text(e, icon.transform(), "Mark", {0, 0}, {150, 150}, mark, 80, kWhite, true);
     hud::Text(e, t, "Text", {0, 60}, {520, 100}, text, 30, kInk);
     auto& popup = card.AddComponent<Popup>();
     popup.ClaimButton = &hud::PushButton(e, t, "Claim", {0, 170}, {330, 96}, "button", kClaim,
