@@ -203,14 +203,26 @@ void ScenarioRunner::RunFrames(int frames) {
 // and whatever lies over the button takes it instead.
 void ScenarioRunner::PressLikeAPlayer(const std::string& buttonName) {
     engine::Engine& e = session_->engine();
-    engine::Button* button = e.ui().FindButton(buttonName);
-    if (!button || !button->CanBePressed()) {
+    auto centreOf = [](const engine::Button& b) {
+        const engine::Rect rect = engine::ScreenRectOf(b.gameObject());
+        return glm::vec2{rect.x + 0.5f * rect.width, rect.y + 0.5f * rect.height};
+    };
+    // Of several pressable buttons of that name (two popups open), the one on top.
+    engine::Button* button = nullptr;
+    for (engine::Button* b : e.FindObjectsOfType<engine::Button>()) {
+        if (b->gameObject().name != buttonName || !b->CanBePressed()) continue;
+        if (!button) button = b;
+        if (e.ui().ButtonAt(centreOf(*b)) == b) {
+            button = b;
+            break;
+        }
+    }
+    if (!button) {
         engine::Log::Info("press " + buttonName + ": no visible, interactable button of that name");
         RunFrames(1);
         return;
     }
-    const engine::Rect rect = engine::ScreenRectOf(button->gameObject());
-    const glm::vec2 centre{rect.x + 0.5f * rect.width, rect.y + 0.5f * rect.height};
+    const glm::vec2 centre = centreOf(*button);
     if (engine::Button* top = e.ui().ButtonAt(centre); top != button) {
         const engine::Graphic* cover = e.ui().Raycast(centre);
         engine::Log::Info("press " + buttonName + ": covered by " +
