@@ -256,15 +256,17 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
         MakeThumb(e, canvas, "TapTapThumb", {kTapBarTutorialPlace.x, kTapBarTutorialPlace.y - 150},
                   "Tap fast!");
 
+    // The popups share a layer of their own, so the newest one shown can go on top.
+    Transform& popups = hud::Panel(e, canvas, "Popups", {0, 0}, {720, 1280}).transform();
     ui->feverModePopUp =
-        &MakePopup(e, canvas, "FeverModePopup", "FEVER MODE", "Watch a video for a burst of speed!",
+        &MakePopup(e, popups, "FeverModePopup", "FEVER MODE", "Watch a video for a burst of speed!",
                    kFever, Enums::AdButtonType::FeverModeButton, feverButton.button->transform());
     ui->cashMultiplierPopup =
-        &MakePopup(e, canvas, "CashMultiplierPopup", "x3 CASH", "Triple every coin for 30 seconds!",
+        &MakePopup(e, popups, "CashMultiplierPopup", "x3 CASH", "Triple every coin for 30 seconds!",
                    kMultiplier, Enums::AdButtonType::CashMultiplierButton,
                    multiplierButton.button->transform());
     ui->cashRewardPopup = &MakePopup(
-        e, canvas, "RewardCashPopup", "FREE CASH",
+        e, popups, "RewardCashPopup", "FREE CASH",
         "Watch a video for " + engine::FormatGeneral(tuning.rewardCoins) + " coins!", kReward,
         Enums::AdButtonType::RewardCashButton, rewardButton.button->transform());
 

@@ -503,7 +503,9 @@ void UIManager::ShowPopup(Enums::PopupType popupType) {
             popup = cashRewardPopup;
             break;
     }
-    if (popup) popup->gameObject().SetActive(true);
+    if (!popup) return;
+    popup->transform().SetAsLastSibling();  // over any popup already open
+    popup->gameObject().SetActive(true);
 }
 
 void UIManager::ShowPopupParent() {

@@ -365,4 +365,13 @@ TEST_F(OfferPopupTest, AMissingButtonIsLoggedAndThePopupStillCloses) {
     EXPECT_TRUE(ui->canMultiply) << "the watched video still pays off";
 }
 
+TEST_F(OfferPopupTest, APopupShownWhileAnotherIsOpenComesOnTop) {
+    Open(AdButton::CashMultiplierButton);
+    Open(AdButton::FeverModeButton);
+    const auto index = [&](AdButton type) { return Of(type).popup->transform().GetSiblingIndex(); };
+    EXPECT_GT(index(AdButton::FeverModeButton), index(AdButton::CashMultiplierButton));
+    Open(AdButton::CashMultiplierButton);
+    EXPECT_GT(index(AdButton::CashMultiplierButton), index(AdButton::FeverModeButton));
+}
+
 }  // namespace
