@@ -89,6 +89,13 @@ void Popup::OnEnable() {
 void Popup::OnDisable() {
     waitingForFlyIn_ = false;
     UIManager::buttonAnimated.Remove(this);
+    ClearBackdrop();
+}
+
+void Popup::ClearBackdrop() {
+    // Another offer still open keeps the screen dimmed behind it.
+    for (const Popup* other : engine().FindObjectsOfType<Popup>())
+        if (other != this && other->isActiveAndEnabled()) return;
     if (UIManager::Instance) UIManager::Instance->HidePopupParent();
 }
 
@@ -159,7 +166,7 @@ void Popup::ArriveDeclined() {
         engine::Log::Warning("Popup: no UIManager to fly the advert button in");
     }
     engine().tweens().Scale(transform(), 0.f, kVanishTime).SetEase(engine::Ease::OutBack);
-    if (ui) ui->HidePopupParent();
+    ClearBackdrop();
     gameObject().SetActive(false);
     if (adButtonType == AdButton::FeverModeButton) RaiseFevermodeClaim();
 }

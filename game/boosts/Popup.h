@@ -31,6 +31,8 @@ public:
     void ClaimButtonAnimationCompleteCallback(Enums::AdButtonType type);
 
 private:
+    // Clears the backdrop unless another popup is still open.
+    void ClearBackdrop();
     // Shrinks towards `targetButton`, then calls `arrived`.
     void FlyToTarget(void (Popup::*arrived)());
     void ArriveDeclined();

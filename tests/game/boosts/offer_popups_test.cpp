@@ -374,4 +374,16 @@ TEST_F(OfferPopupTest, APopupShownWhileAnotherIsOpenComesOnTop) {
     EXPECT_GT(index(AdButton::CashMultiplierButton), index(AdButton::FeverModeButton));
 }
 
+TEST_F(OfferPopupTest, ClosingOnePopupKeepsTheBackdropWhileAnotherIsStillOpen) {
+    Open(AdButton::CashMultiplierButton);
+    Open(AdButton::FeverModeButton);
+    Of(AdButton::FeverModeButton).noThanks->Press();
+    Advance(0.7f);
+    ASSERT_FALSE(Shown(AdButton::FeverModeButton));
+    EXPECT_GT(BackdropAlpha(), 0.5f) << "the x3 offer is still open";
+    Of(AdButton::CashMultiplierButton).noThanks->Press();
+    Advance(0.7f);
+    EXPECT_EQ(BackdropAlpha(), 0.f);
+}
+
 }  // namespace
