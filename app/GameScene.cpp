@@ -1,13 +1,13 @@
 #include "app/GameScene.h"
 
 #include "app/BoostHud.h"
+#include "app/HudWidgets.h"
 
 #include <cmath>
 
+#include "game/boosts/InterstitialLoader.h"
 #include "game/presentation/AudioManager.h"
 #include "game/presentation/CameraManager.h"
-#include "game/boosts/InterstitialLoader.h"
-#include "services/InternetManager.h"
 #include "game/presentation/CameraMovement.h"
 #include "game/presentation/InputController.h"
 #include "game/progression/CarSpawnerManager.h"
@@ -39,6 +39,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "services/InternetManager.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ void BuildPersistentManagers(Engine& e, const LevelData& level) {
 
     GameObject& audioObject = e.CreateObject("AudioManager");
     auto& audio = audioObject.AddComponent<AudioManager>();
-    audio.BGSource = &e.CreateObject("BGSource", &audioObject.transform())
-                          .AddComponent<engine::AudioSource>();
-    audio.SFXSource = &e.CreateObject("SFXSource", &audioObject.transform())
-                           .AddComponent<engine::AudioSource>();
+    audio.BGSource =
+        &e.CreateObject("BGSource", &audioObject.transform()).AddComponent<engine::AudioSource>();
+    audio.SFXSource =
+        &e.CreateObject("SFXSource", &audioObject.transform()).AddComponent<engine::AudioSource>();
     audio.LoadSynthesisedClips();
 }
 
@@ -133,7 +134,8 @@ GameObject& MakeRoadBody(Engine& e, const std::string& name, const RoadSpec& def
             const glm::quat rot = going.path().GetRotationAtDistance(d, engine::EndOfPath::Stop);
             const glm::vec3 left = rot * glm::vec3(-1.3f, 0, 0);
             const glm::vec3 p = going.path().GetPointAtDistance(d, engine::EndOfPath::Stop) + left;
-            GameObject& piece = e.CreateObject("Piece " + std::to_string(k + 1), &group.transform());
+            GameObject& piece =
+                e.CreateObject("Piece " + std::to_string(k + 1), &group.transform());
             piece.transform().SetPosition({p.x, 0.f, p.z});
             piece.transform().SetRotation(rot);
             auto& box = piece.AddComponent<engine::BoxRenderer>();
@@ -205,7 +207,8 @@ Network BuildNetwork(Engine& e, const LevelData& level, CameraManager& cameras) 
         data.PriceForNewRoad = def.price;
         data.SetRoadNum(name);
         data.GoingRoad = &MakePath(e, name + " Going", def.goingPath, roadsObject.transform());
-        data.CommingRoad = &MakePath(e, name + " Comming", def.commingPath, roadsObject.transform());
+        data.CommingRoad =
+            &MakePath(e, name + " Comming", def.commingPath, roadsObject.transform());
         data.Road = &MakeRoadBody(e, name, def, *data.GoingRoad, roadsObject.transform());
         auto& effect = data.Road->AddComponent<RoadUnlockEffect>();
         effect.cameraManager = &cameras;
@@ -241,43 +244,17 @@ struct PurchaseButton {
 
 PurchaseButton MakePurchaseButton(Engine& e, engine::Transform& parent, const std::string& name,
                                   const std::string& title, float x) {
-    GameObject& obj = e.CreateObject(name, &parent);
-    obj.transform().SetLocalPosition({x, 560, 0});
-    obj.AddComponent<engine::RectTransform>().sizeDelta = {164, 150};
-    auto& face = obj.AddComponent<engine::Image>();
-    face.sprite = "button";
-    face.color = {0.99f, 0.76f, 0.22f, 1.f};
+    const glm::vec4 ink{0.25f, 0.17f, 0.05f, 1.f};
     PurchaseButton out;
-    out.button = &obj.AddComponent<engine::Button>();
-    out.button->targetGraphic = &face;
-
-    GameObject& titleObj = e.CreateObject("Title", &obj.transform());
-    titleObj.transform().SetLocalPosition({0, -30, 0});
-    titleObj.AddComponent<engine::RectTransform>().sizeDelta = {160, 50};
-    auto& titleLabel = titleObj.AddComponent<engine::Label>();
-    titleLabel.text = title;
-    titleLabel.fontSize = 30;
-    titleLabel.bold = true;
-    titleLabel.color = {0.25f, 0.17f, 0.05f, 1.f};
-    titleLabel.raycastTarget = false;
-
-    GameObject& priceObj = e.CreateObject("Price", &obj.transform());
-    priceObj.transform().SetLocalPosition({0, 28, 0});
-    priceObj.AddComponent<engine::RectTransform>().sizeDelta = {160, 50};
-    out.price = &priceObj.AddComponent<engine::Label>();
-    out.price->fontSize = 32;
-    out.price->color = {0.25f, 0.17f, 0.05f, 1.f};
-    out.price->raycastTarget = false;
-
-    GameObject& badge = e.CreateObject("WatchAd", &obj.transform());
-    badge.transform().SetLocalPosition({62, -62, 0});
-    badge.AddComponent<engine::RectTransform>().sizeDelta = {50, 50};
-    auto& badgeImage = badge.AddComponent<engine::Image>();
-    badgeImage.sprite = "ad-circle";
-    badgeImage.color = {0.35f, 0.8f, 0.35f, 1.f};
-    badgeImage.raycastTarget = false;
-    badge.SetActive(false);
-    out.badge = &badge;
+    out.button = &hud::PushButton(e, parent, name, {x, 560}, {164, 150}, "button",
+                                  {0.99f, 0.76f, 0.22f, 1.f});
+    engine::Transform& t = out.button->transform();
+    hud::Text(e, t, "Title", {0, -30}, {160, 50}, title, 30, ink, true);
+    out.price = &hud::Text(e, t, "Price", {0, 28}, {160, 50}, "", 32, ink);
+    engine::Image& badge =
+        hud::Picture(e, t, "WatchAd", {62, -62}, {50, 50}, "ad-circle", {0.35f, 0.8f, 0.35f, 1.f});
+    badge.gameObject().SetActive(false);
+    out.badge = &badge.gameObject();
     return out;
 }
 
@@ -294,13 +271,8 @@ Hud BuildHud(Engine& e) {
     canvasObject.AddComponent<engine::RectTransform>().sizeDelta = {720, 1280};
     canvasObject.transform().SetLocalPosition({360, 640, 0});
 
-    GameObject& moneyObject = e.CreateObject("MoneyText", &canvasObject.transform());
-    moneyObject.transform().SetLocalPosition({0, -560, 0});
-    moneyObject.AddComponent<engine::RectTransform>().sizeDelta = {420, 90};
-    auto& label = moneyObject.AddComponent<engine::Label>();
-    label.fontSize = 60;
-    label.bold = true;
-    label.raycastTarget = false;
+    engine::Label& label = hud::Text(e, canvasObject.transform(), "MoneyText", {0, -560}, {420, 90},
+                                     "", 60, {1, 1, 1, 1}, true);
 
     // The four purchase buttons along the bottom, in the order the player meets them.
     const float xs[] = {-270, -90, 90, 270};
@@ -324,7 +296,8 @@ void LinkButton(Manager& manager, const PurchaseButton& b, engine::Button*& butt
 }
 
 // The purchase managers, and the buttons that buy through the HUD controller.
-UIManager& BuildPurchases(Engine& e, const LevelData& level, const Hud& hud, const Network& network) {
+UIManager& BuildPurchases(Engine& e, const LevelData& level, const Hud& hud,
+                          const Network& network) {
     auto& cars = e.CreateObject("CarSpawnerManager").AddComponent<CarSpawnerManager>();
     cars.incrementalPrice = level.tuning.carPriceIncrement;
     cars.maxCarsInGame = level.tuning.maxCarsInGame;
@@ -460,7 +433,8 @@ void OpenRoadsForTesting(Engine& e, int count) {
     (void)e;
     RoadsManager* roads = RoadsManager::Instance;
     if (!roads || !Stations::Instance) return;
-    for (int r = roads->noOfUnlockedRoads; r < count && r < static_cast<int>(roads->roads.size()); ++r) {
+    for (int r = roads->noOfUnlockedRoads; r < count && r < static_cast<int>(roads->roads.size());
+         ++r) {
         RoadsData& road = roads->roads[static_cast<size_t>(r)];
         road.Road->SetActive(true);
         road.GoingRoad->gameObject().SetActive(true);

@@ -1,5 +1,7 @@
 #include "app/SdkOverlays.h"
 
+#include "app/HudWidgets.h"
+
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -27,7 +29,8 @@ void SdkOverlays::Awake() {
     console_ = &Panel("DebugConsole", {720, 480}, {0.f, 0.f, 0.f, 0.72f});
     console_->transform().SetLocalPosition({0, -400, 0});
     for (int i = 0; i < kConsoleLines; ++i) {
-        engine::Label& line = Text(*console_, "Line", {0, -220.f + 32.f * static_cast<float>(i)}, 20);
+        engine::Label& line =
+            Text(*console_, "Line", {0, -220.f + 32.f * static_cast<float>(i)}, 20);
         line.alignment = engine::Alignment::MiddleLeft;
         consoleLines_.push_back(&line);
     }
@@ -62,39 +65,23 @@ void SdkOverlays::Awake() {
     for (GameObject* panel : {advert_, review_, consent_, console_}) panel->SetActive(false);
 }
 
+// The overlays' own look on the shared HUD builders.
 GameObject& SdkOverlays::Panel(const char* name, glm::vec2 size, glm::vec4 colour) {
-    GameObject& panel = engine().CreateObject(name, &transform());
-    panel.AddComponent<engine::RectTransform>().sizeDelta = size;
-    auto& image = panel.AddComponent<engine::Image>();
-    image.sprite = "panel";
-    image.color = colour;
-    return panel;
+    return hud::Picture(engine(), transform(), name, {0, 0}, size, "panel", colour, true)
+        .gameObject();
 }
 
 engine::Label& SdkOverlays::Text(GameObject& parent, const char* name, glm::vec2 at, float size) {
-    GameObject& obj = engine().CreateObject(name, &parent.transform());
-    obj.transform().SetLocalPosition({at.x, at.y, 0});
-    obj.AddComponent<engine::RectTransform>().sizeDelta = {680, size * 4.f};
-    auto& label = obj.AddComponent<engine::Label>();
-    label.fontSize = size;
-    label.raycastTarget = false;
-    return label;
+    return hud::Text(engine(), parent.transform(), name, at, {680, size * 4.f}, "", size,
+                     {1, 1, 1, 1});
 }
 
 engine::Button& SdkOverlays::ButtonIn(GameObject& parent, const char* name, const char* text,
                                       glm::vec2 at, std::function<void()> onClick) {
-    GameObject& obj = engine().CreateObject(name, &parent.transform());
-    obj.transform().SetLocalPosition({at.x, at.y, 0});
-    obj.AddComponent<engine::RectTransform>().sizeDelta = {200, 80};
-    auto& face = obj.AddComponent<engine::Image>();
-    face.sprite = "button";
-    face.color = {0.99f, 0.76f, 0.22f, 1.f};
-    auto& button = obj.AddComponent<engine::Button>();
-    button.targetGraphic = &face;
+    engine::Button& button =
+        hud::PushButton(engine(), parent.transform(), name, at, {200, 80}, "button",
+                        {0.99f, 0.76f, 0.22f, 1.f}, text, 30, {0.25f, 0.17f, 0.05f, 1.f});
     button.onClick.AddListener(std::move(onClick));
-    engine::Label& label = Text(obj, "Text", {0, 0}, 30);
-    label.text = text;
-    label.color = {0.25f, 0.17f, 0.05f, 1.f};
     return button;
 }
 
@@ -110,10 +97,11 @@ void SdkOverlays::SyncAdvert() {
     const auto& ad = hub->mediation().activeAdvert();
     advert_->SetActive(ad.has_value());
     if (!ad) return;
-    advertTitle_->text = std::string(ad->isTest ? "TEST AD\n" : "") + ad->networkName + "\n" + ad->placement;
-    advertCountdown_->text = ad->canClose ? "Reward earned"
-                                          : "Reward in " + std::to_string(static_cast<int>(
-                                                               std::ceil(ad->secondsLeft)));
+    advertTitle_->text =
+        std::string(ad->isTest ? "TEST AD\n" : "") + ad->networkName + "\n" + ad->placement;
+    advertCountdown_->text =
+        ad->canClose ? "Reward earned"
+                     : "Reward in " + std::to_string(static_cast<int>(std::ceil(ad->secondsLeft)));
     advertClose_->interactable = true;  // closing early forfeits the reward
 }
 
@@ -123,14 +111,17 @@ void SdkOverlays::SyncReview() {
     if (dialog) reviewTitle_->text = dialog->title;
 }
 
-void SdkOverlays::SyncConsent() { consent_->SetActive(needsConsent && needsConsent()); }
+void SdkOverlays::SyncConsent() {
+    consent_->SetActive(needsConsent && needsConsent());
+}
 
 void SdkOverlays::SyncConsole() {
     const bool visible = hub->console().visible();
     console_->SetActive(visible);
     if (!visible) return;
     const auto lines = hub->console().Lines();
-    const size_t first = lines.size() > consoleLines_.size() ? lines.size() - consoleLines_.size() : 0;
+    const size_t first =
+        lines.size() > consoleLines_.size() ? lines.size() - consoleLines_.size() : 0;
     for (size_t i = 0; i < consoleLines_.size(); ++i) {
         const size_t at = first + i;
         // One row a line: long lines are cut rather than wrapped over the next.
