@@ -10,7 +10,6 @@
 #include "game/boosts/Popup.h"
 #include "game/boosts/TapTapEffect.h"
 #include "game/presentation/HintBob.h"
-#include "game/presentation/PopupBackdrop.h"
 #include "game/presentation/SettingsPanel.h"
 #include "game/state/UIManager.h"
 #include "game/traffic/Configurations.h"
@@ -247,7 +246,6 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
     // the tutorial's tap step) and the popups.
     engine::Image& backdrop = hud::Picture(e, canvas, "PopupBackground", {0, 0}, {720, 1280},
                                            "plain", {0.03f, 0.04f, 0.08f, 0.f});
-    backdrop.gameObject().AddComponent<PopupBackdrop>();
     const BarPanel tapBar =
         MakeBarPanel(e, canvas, "TapTapProgressBar", kTapBarTutorialPlace, kFever, "TAP!");
     tapBar.fill->SetFillAmount(0);

@@ -508,12 +508,18 @@ void UIManager::ShowPopup(Enums::PopupType popupType) {
     popup->gameObject().SetActive(true);
 }
 
+// A dimmed backdrop also catches presses, so nothing behind an open offer
+// can be bought; a clear one lets every press through.
 void UIManager::ShowPopupParent() {
-    if (popupBg) popupBg->color.w = kBackdropAlpha;
+    if (!popupBg) return;
+    popupBg->color.w = kBackdropAlpha;
+    popupBg->raycastTarget = true;
 }
 
 void UIManager::HidePopupParent() {
-    if (popupBg) popupBg->color.w = 0.f;
+    if (!popupBg) return;
+    popupBg->color.w = 0.f;
+    popupBg->raycastTarget = false;
 }
 
 void UIManager::SetFeverModeButton(engine::Button* button) {

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
 #include "tests/game/traffic/GameSceneFixture.h"
 
 namespace {
@@ -77,6 +78,25 @@ TEST(SettingsPanel, TheSwitchesMuteAtOnceAndAreSavedForTheNextStart) {
     EXPECT_TRUE(again->musicOn());
     EXPECT_FALSE(again->soundOn());
     EXPECT_TRUE(AudioManager::Instance->SFXSource->mute);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PopupBackdrop, WhileDimmedItTakesThePressesMeantForTheButtonsBehindIt) {
+    GameSceneFixture game(TutorialDone());
+    UIManager* ui = UIManager::Instance;
+    engine::Button* road = game.engine.ui().FindButton("AddRoad");
+    ASSERT_TRUE(ui && road);
+    const engine::Rect r = engine::ScreenRectOf(road->gameObject());
+    const glm::vec2 centre{r.x + 0.5f * r.width, r.y + 0.5f * r.height};
+    ASSERT_EQ(game.engine.ui().ButtonAt(centre), road) << "the clear backdrop lets presses through";
+
+    ui->ShowPopupParent();
+    EXPECT_EQ(game.engine.ui().ButtonAt(centre), nullptr);
+    ui->HidePopupParent();
+    EXPECT_EQ(game.engine.ui().ButtonAt(centre), road);
 }
 
 }  // namespace
