@@ -37,18 +37,6 @@ std::optional<Placement> PlacementOf(AdButton type) {
     return std::nullopt;
 }
 
-engine::Button* AdButtonOf(const UIManager& ui, AdButton type) {
-    switch (type) {
-        case AdButton::FeverModeButton:
-            return ui.feverModeButton;
-        case AdButton::CashMultiplierButton:
-            return ui.cashMultiplierButton;
-        case AdButton::RewardCashButton:
-            return ui.cashRewardButton;
-    }
-    return nullptr;
-}
-
 void RaiseFevermodeClaim() {
     if (Popup::FevermodeClaim.Count() > 0) Popup::FevermodeClaim.Invoke();
 }
@@ -179,7 +167,7 @@ void Popup::ArriveAfterAd() {
         gameObject().SetActive(false);
         return;
     }
-    if (!AdButtonOf(*ui, adButtonType)) {
+    if (!ui->AdButtonOf(adButtonType)) {
         // No fly-in will ever report back: grant now rather than keep the
         // screen dimmed for good after the player watched the video.
         engine::Log::Warning("Popup " + name() + ": no advert button to fly in; granting at once");

@@ -526,18 +526,34 @@ void UIManager::SetFeverModeButton(engine::Button* button) {
     feverModeButton = button;
 }
 
-void UIManager::AnimateInTheAdButton(Enums::AdButtonType adButton) {
-    switch (adButton) {
+engine::Button* UIManager::AdButtonOf(Enums::AdButtonType type) const {
+    switch (type) {
         case Enums::AdButtonType::FeverModeButton:
-            Animate(feverModeButton, adButton);
-            break;
+            return feverModeButton;
         case Enums::AdButtonType::CashMultiplierButton:
-            Animate(cashMultiplierButton, adButton);
-            break;
+            return cashMultiplierButton;
         case Enums::AdButtonType::RewardCashButton:
-            Animate(cashRewardButton, adButton);
-            break;
+            return cashRewardButton;
     }
+    return nullptr;
+}
+
+ParticleButton* UIManager::ParticleOf(Enums::AdButtonType type) const {
+    switch (type) {
+        case Enums::AdButtonType::FeverModeButton:
+            return feverModeParticleButton;
+        case Enums::AdButtonType::CashMultiplierButton:
+            return cashMultiplierParticleButton;
+        case Enums::AdButtonType::RewardCashButton:
+            return cashRewardParticleButton;
+    }
+    return nullptr;
+}
+
+void UIManager::AnimateInTheAdButton(Enums::AdButtonType adButton) {
+    const int value = static_cast<int>(adButton);
+    if (value < 0 || value > static_cast<int>(Enums::AdButtonType::RewardCashButton)) return;
+    Animate(AdButtonOf(adButton), adButton);
 }
 
 void UIManager::Animate(engine::Button* button, Enums::AdButtonType adButton) {
@@ -546,18 +562,7 @@ void UIManager::Animate(engine::Button* button, Enums::AdButtonType adButton) {
         return;
     }
     button->gameObject().SetActive(true);
-    ParticleButton* particle = nullptr;
-    switch (adButton) {
-        case Enums::AdButtonType::RewardCashButton:
-            particle = cashRewardParticleButton;
-            break;
-        case Enums::AdButtonType::CashMultiplierButton:
-            particle = cashMultiplierParticleButton;
-            break;
-        case Enums::AdButtonType::FeverModeButton:
-            particle = feverModeParticleButton;
-            break;
-    }
+    ParticleButton* particle = ParticleOf(adButton);
     if (particle) particle->PlayParticle();
     engine()
         .tweens()

@@ -141,6 +141,8 @@ public:
     void ShowPopupParent();
     void HidePopupParent();
     void SetFeverModeButton(engine::Button* button);
+    // The HUD advert button of a boost; null for a value that names none.
+    engine::Button* AdButtonOf(Enums::AdButtonType type) const;
     void AnimateInTheAdButton(Enums::AdButtonType adButton);
     void Animate(engine::Button* button, Enums::AdButtonType adButton);
 
@@ -151,6 +153,7 @@ public:
     void OnDestroy() override;
 
 private:
+    ParticleButton* ParticleOf(Enums::AdButtonType type) const;
     using Callback = void (UIManager::*)();
     // The shared steps of a press once the tutorial has been told.
     void Purchase(Enums::ButtonValidationState state,
