@@ -32,10 +32,12 @@ std::string CommandLine::Usage() {
            "  --offline           pretend the network is down\n"
            "  --platform NAME     the identifier record to use: Android (default) or IOS\n"
            "  --frame-stats       print frame rate and per-frame work at exit\n"
-           "  --ads OPTIONS       simulated advert network, e.g. fill=0.8,latency=1.5,fail=Timeout\n";
+           "  --ads OPTIONS       simulated advert network, e.g. "
+           "fill=0.8,latency=1.5,fail=Timeout\n";
 }
 
-std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv, std::string* error) {
+std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
+                                              std::string* error) {
     CommandLine cl;
     auto fail = [&](const std::string& message) -> std::optional<CommandLine> {
         if (error) *error = message + "\n" + Usage();

@@ -5,10 +5,10 @@
 // The game's flags. Parse returns nullopt with a message for a bad flag; a
 // --help or --version request is reported through `exitNow`.
 struct CommandLine {
-    std::string dataDir;      // empty: the platform's per-user data folder
+    std::string dataDir;  // empty: the platform's per-user data folder
     bool headless = false;
-    double seconds = -1;      // stop after this much game time; < 0 runs until closed
-    double speed = 1;         // headless time multiplier
+    double seconds = -1;  // stop after this much game time; < 0 runs until closed
+    double speed = 1;     // headless time multiplier
     unsigned seed = 1;
     bool seedGiven = false;
     std::string script;
@@ -18,8 +18,8 @@ struct CommandLine {
     bool frameStats = false;  // print frame timing medians at exit
     std::string ads;
     std::string platform = "Android";  // which GameIdsFile record the desktop build uses
-    bool exitNow = false;     // --help or --version printed
-    std::string output;       // what to print for --help / --version
+    bool exitNow = false;              // --help or --version printed
+    std::string output;                // what to print for --help / --version
 
     static std::optional<CommandLine> Parse(int argc, const char* const* argv, std::string* error);
     static std::string Usage();

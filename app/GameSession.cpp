@@ -5,23 +5,23 @@
 #include <cstdlib>
 
 #include "app/SdkOverlays.h"
-#include "game/progression/ProgressionAnalytics.h"
-#include "platform/sdk/SdkHub.h"
-#include "services/LogsSetting.h"
-#include "services/ServiceSdks.h"
-#include "services/ZB_AnalyticsManager.h"
-#include "services/ZorbelSdkManager.h"
 #include "game/presentation/Splash.h"
+#include "game/progression/ProgressionAnalytics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/network/Network.h"
 #include "platform/resources/Resources.h"
+#include "platform/sdk/SdkHub.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/store/SqliteStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "services/LogsSetting.h"
+#include "services/ServiceSdks.h"
+#include "services/ZB_AnalyticsManager.h"
+#include "services/ZorbelSdkManager.h"
 
 std::unique_ptr<GameSession> GameSession::Start(const GameOptions& options, std::string* error) {
     std::unique_ptr<GameSession> session(new GameSession());

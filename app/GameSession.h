@@ -13,8 +13,8 @@ struct GameOptions {
     bool offline = false;
     bool logs = false;
     float splashDelay = 1.0f;
-    std::string ads;                  // the simulated advert network, as for --ads
-    std::string platform = "Android"; // which record of GameIdsFile the desktop build uses
+    std::string ads;                   // the simulated advert network, as for --ads
+    std::string platform = "Android";  // which record of GameIdsFile the desktop build uses
 };
 
 // One run of the game: the engine with its store and assets, the boot scene

@@ -57,7 +57,8 @@ glm::vec4 Colour(const Json& v, const std::string& field) {
     glm::vec4 c(1.f);
     for (size_t i = 0; i < v.size(); ++i) {
         c[static_cast<int>(i)] = Number(v[i], field);
-        if (c[static_cast<int>(i)] < 0 || c[static_cast<int>(i)] > 1) Fail(field, "components must be 0 to 1");
+        if (c[static_cast<int>(i)] < 0 || c[static_cast<int>(i)] > 1)
+            Fail(field, "components must be 0 to 1");
     }
     return c;
 }
@@ -79,7 +80,8 @@ void ParseStations(const Json& json, LevelData& level) {
         const std::string where = "stations[" + std::to_string(i) + "]";
         StationSpec s;
         s.id = StationId(Need(list[i], "id", where), where + ".id");
-        if (!seen.insert(s.id).second) Fail(where + ".id", "station " + IDName(s.id) + " appears twice");
+        if (!seen.insert(s.id).second)
+            Fail(where + ".id", "station " + IDName(s.id) + " appears twice");
         s.position = Vec3(Need(list[i], "position", where), where + ".position");
         // The two stations open from the first run are never bought.
         s.price = i < 2 ? Number(Need(list[i], "price", where), where + ".price")
@@ -109,10 +111,12 @@ void ParseRoads(const Json& json, LevelData& level) {
         r.goingPath = BezierPoints(Need(list[i], "goingPath", where), where + ".goingPath");
         r.commingPath = BezierPoints(Need(list[i], "commingPath", where), where + ".commingPath");
         const Json& groups = Need(list[i], "pieceGroups", where);
-        if (!groups.is_array() || groups.empty()) Fail(where + ".pieceGroups", "needs at least one group");
+        if (!groups.is_array() || groups.empty())
+            Fail(where + ".pieceGroups", "needs at least one group");
         for (size_t g = 0; g < groups.size(); ++g) {
             const int n = Integer(groups[g], where + ".pieceGroups[" + std::to_string(g) + "]");
-            if (n < 1) Fail(where + ".pieceGroups[" + std::to_string(g) + "]", "must be at least 1");
+            if (n < 1)
+                Fail(where + ".pieceGroups[" + std::to_string(g) + "]", "must be at least 1");
             r.pieceGroups.push_back(n);
         }
         level.roads.push_back(std::move(r));
@@ -132,7 +136,8 @@ void CheckPathOrder(const LevelData& level) {
             std::string expected;
             for (int r : touching) expected += (expected.empty() ? "" : ", ") + std::to_string(r);
             Fail("stations[" + std::to_string(i) + "].paths",
-                 "must list the roads touching " + IDName(s.id) + " in road order: [" + expected + "]");
+                 "must list the roads touching " + IDName(s.id) + " in road order: [" + expected +
+                     "]");
         }
     }
     const RoadSpec& first = level.roads.front();
@@ -147,12 +152,17 @@ void CheckPathEnds(const LevelData& level) {
         const RoadSpec& r = level.roads[i];
         const glm::vec3 a = level.FindStation(r.going)->position;
         const glm::vec3 b = level.FindStation(r.comming)->position;
-        auto flat = [](glm::vec3 p, glm::vec3 q) { return glm::length(glm::vec2(p.x - q.x, p.z - q.z)); };
+        auto flat = [](glm::vec3 p, glm::vec3 q) {
+            return glm::length(glm::vec2(p.x - q.x, p.z - q.z));
+        };
         const std::string where = "roads[" + std::to_string(i) + "]";
         if (flat(r.goingPath.front(), a) > kTolerance || flat(r.goingPath.back(), b) > kTolerance)
-            Fail(where + ".goingPath", "must run from " + IDName(r.going) + " to " + IDName(r.comming));
-        if (flat(r.commingPath.front(), b) > kTolerance || flat(r.commingPath.back(), a) > kTolerance)
-            Fail(where + ".commingPath", "must run from " + IDName(r.comming) + " to " + IDName(r.going));
+            Fail(where + ".goingPath",
+                 "must run from " + IDName(r.going) + " to " + IDName(r.comming));
+        if (flat(r.commingPath.front(), b) > kTolerance ||
+            flat(r.commingPath.back(), a) > kTolerance)
+            Fail(where + ".commingPath",
+                 "must run from " + IDName(r.comming) + " to " + IDName(r.going));
     }
 }
 
@@ -164,7 +174,8 @@ void ParseCars(const Json& json, LevelData& level) {
         const std::string where = "carLevels[" + std::to_string(i) + "]";
         CarLevelSpec c;
         c.level = Integer(Need(list[i], "level", where), where + ".level");
-        if (c.level != static_cast<int>(i) + 1) Fail(where + ".level", "levels must run 1, 2, 3, ... in order");
+        if (c.level != static_cast<int>(i) + 1)
+            Fail(where + ".level", "levels must run 1, 2, 3, ... in order");
         c.money = Positive(Need(list[i], "money", where), where + ".money");
         if (c.money <= previous) Fail(where + ".money", "must be more than the level below pays");
         previous = c.money;
@@ -180,16 +191,20 @@ void ParsePools(const Json& json, LevelData& level) {
         const std::string where = "pools[" + std::to_string(i) + "]";
         PoolSpec p;
         const Json& name = Need(list[i], "name", where);
-        if (!name.is_string() || name.get<std::string>().empty()) Fail(where + ".name", "must be a name");
+        if (!name.is_string() || name.get<std::string>().empty())
+            Fail(where + ".name", "must be a name");
         p.name = name.get<std::string>();
         p.size = Integer(Need(list[i], "size", where), where + ".size");
         if (p.size < 1) Fail(where + ".size", "must be at least 1");
-        if (list[i].contains("duration")) p.duration = Positive(list[i]["duration"], where + ".duration");
+        if (list[i].contains("duration"))
+            p.duration = Positive(list[i]["duration"], where + ".duration");
         level.pools.push_back(p);
     }
     for (const CarLevelSpec& c : level.carLevels) {
         const std::string name = "car" + std::to_string(c.level) + "x";
-        if (!level.FindPool(name)) Fail("pools", "no pool named \"" + name + "\" for car level " + std::to_string(c.level));
+        if (!level.FindPool(name))
+            Fail("pools",
+                 "no pool named \"" + name + "\" for car level " + std::to_string(c.level));
     }
     for (const std::string& name : RequiredEffectPools())
         if (!level.FindPool(name)) Fail("pools", "no pool named \"" + name + "\"");
@@ -202,26 +217,29 @@ void ParseTuning(const Json& json, LevelData& level) {
     if (s.money < 0) Fail("tuning.money", "must not be negative");
     s.carPrice = Positive(Need(t, "carPrice", "tuning"), "tuning.carPrice");
     s.mergePrice = Positive(Need(t, "mergePrice", "tuning"), "tuning.mergePrice");
-    s.carPriceIncrement = Number(Need(t, "carPriceIncrement", "tuning"), "tuning.carPriceIncrement");
-    s.mergePriceIncrement = Number(Need(t, "mergePriceIncrement", "tuning"), "tuning.mergePriceIncrement");
+    s.carPriceIncrement =
+        Number(Need(t, "carPriceIncrement", "tuning"), "tuning.carPriceIncrement");
+    s.mergePriceIncrement =
+        Number(Need(t, "mergePriceIncrement", "tuning"), "tuning.mergePriceIncrement");
     s.maxCarsInGame = Integer(Need(t, "maxCarsInGame", "tuning"), "tuning.maxCarsInGame");
     if (s.maxCarsInGame < 1) Fail("tuning.maxCarsInGame", "must be at least 1");
     s.normalSpeed = Positive(Need(t, "normalSpeed", "tuning"), "tuning.normalSpeed");
     s.fastSpeed = Positive(Need(t, "fastSpeed", "tuning"), "tuning.fastSpeed");
     s.deltaSpeed = Positive(Need(t, "deltaSpeed", "tuning"), "tuning.deltaSpeed");
-    if (t.contains("cameraHeight")) s.cameraHeight = Positive(t["cameraHeight"], "tuning.cameraHeight");
+    if (t.contains("cameraHeight"))
+        s.cameraHeight = Positive(t["cameraHeight"], "tuning.cameraHeight");
     if (t.contains("cameraPitch")) s.cameraPitch = Positive(t["cameraPitch"], "tuning.cameraPitch");
     if (t.contains("cameraStart")) s.cameraStart = Vec3(t["cameraStart"], "tuning.cameraStart");
     if (t.contains("cameraOffset")) s.cameraOffset = Vec3(t["cameraOffset"], "tuning.cameraOffset");
     if (t.contains("mergePoint")) s.mergePoint = Vec3(t["mergePoint"], "tuning.mergePoint");
-    for (auto [key, out] : {std::pair{"timeForCameraSwitching", &s.timeForCameraSwitching},
-                            std::pair{"delayForUnlock", &s.delayForUnlock},
-                            std::pair{"dragSensitivity", &s.dragSensitivity},
-                            std::pair{"mergeAnimationDuration", &s.mergeAnimationDuration},
-                            std::pair{"interstitialSeconds", &s.interstitialSeconds},
-                            std::pair{"tapBoostTime", &s.tapBoostTime},
-                            std::pair{"feverTime", &s.feverTime},
-                            std::pair{"rewardCoins", &s.rewardCoins}})
+    for (auto [key, out] :
+         {std::pair{"timeForCameraSwitching", &s.timeForCameraSwitching},
+          std::pair{"delayForUnlock", &s.delayForUnlock},
+          std::pair{"dragSensitivity", &s.dragSensitivity},
+          std::pair{"mergeAnimationDuration", &s.mergeAnimationDuration},
+          std::pair{"interstitialSeconds", &s.interstitialSeconds},
+          std::pair{"tapBoostTime", &s.tapBoostTime}, std::pair{"feverTime", &s.feverTime},
+          std::pair{"rewardCoins", &s.rewardCoins}})
         if (t.contains(key)) *out = Positive(t[key], std::string("tuning.") + key);
     // Fever ends when one second is left, so a shorter one would end at once.
     if (s.feverTime <= 2.f) Fail("tuning.feverTime", "must be more than 2 seconds");
@@ -241,7 +259,8 @@ void ParseTuning(const Json& json, LevelData& level) {
     // Pools are the cap: the largest number of level-1 cars on the map must fit.
     const int cap = s.maxCarsInGame * static_cast<int>(level.roads.size());
     if (const PoolSpec* p = level.FindPool("car1x"); p && p->size < cap)
-        Fail("pools.car1x.size", "must hold at least maxCarsInGame x roads = " + std::to_string(cap) + " cars");
+        Fail("pools.car1x.size",
+             "must hold at least maxCarsInGame x roads = " + std::to_string(cap) + " cars");
 }
 
 }  // namespace
@@ -264,7 +283,8 @@ const std::vector<std::string>& RequiredEffectPools() {
     return names;
 }
 
-std::optional<LevelData> ParseLevel(const Json& json, const std::string& fileName, std::string* error) {
+std::optional<LevelData> ParseLevel(const Json& json, const std::string& fileName,
+                                    std::string* error) {
     try {
         if (!json.is_object()) Fail("level", "must be a JSON object");
         LevelData level;

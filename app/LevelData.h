@@ -22,9 +22,9 @@ struct RoadSpec {
     Enums::ID going = Enums::ID::A;
     Enums::ID comming = Enums::ID::B;
     float price = 0;
-    std::vector<glm::vec3> goingPath;    // cubic bezier points: anchor, control, control, anchor...
+    std::vector<glm::vec3> goingPath;  // cubic bezier points: anchor, control, control, anchor...
     std::vector<glm::vec3> commingPath;
-    std::vector<int> pieceGroups;        // pieces per group, in build order
+    std::vector<int> pieceGroups;  // pieces per group, in build order
 };
 
 struct CarLevelSpec {
@@ -40,17 +40,17 @@ struct PoolSpec {
 };
 
 struct TuningSpec {
-    float money = 0;           // first run's balance
-    float carPrice = 0;        // first run's car price
-    float mergePrice = 0;      // first run's merge price
+    float money = 0;       // first run's balance
+    float carPrice = 0;    // first run's car price
+    float mergePrice = 0;  // first run's merge price
     float carPriceIncrement = 0;
     float mergePriceIncrement = 0;
-    int maxCarsInGame = 1;     // cars allowed per bought road
+    int maxCarsInGame = 1;  // cars allowed per bought road
     float normalSpeed = 0;
     float fastSpeed = 0;
     float deltaSpeed = 0;
     float cameraHeight = 63;
-    float cameraPitch = 55;    // degrees the player's camera looks down
+    float cameraPitch = 55;  // degrees the player's camera looks down
     glm::vec3 cameraStart{0.f};
     glm::vec3 cameraOffset{0, 0, 36};  // an unlock camera stands this far from its target
     float timeForCameraSwitching = 1.5f;

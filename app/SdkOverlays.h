@@ -22,8 +22,8 @@ class SdkHub;
 class SdkOverlays : public engine::Component {
 public:
     engine::sdk::SdkHub* hub = nullptr;
-    std::function<bool()> needsConsent;        // the question is shown while this says so
-    std::function<void(bool)> answerConsent;   // ConsentYes / ConsentNo
+    std::function<bool()> needsConsent;       // the question is shown while this says so
+    std::function<void(bool)> answerConsent;  // ConsentYes / ConsentNo
 
     void Awake() override;
     void Update() override;

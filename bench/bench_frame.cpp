@@ -32,9 +32,9 @@ void BM_FrameWithTickingTweenedObjects(benchmark::State& state) {
     engine.Tick(1.f / 60.f);  // starts every component
     for (auto _ : state) engine.Tick(1.f / 60.f);
     // Seconds per object per frame (shown with an SI prefix, e.g. 52n).
-    state.counters["per_object"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWithTickingTweenedObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

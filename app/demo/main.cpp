@@ -26,7 +26,8 @@ public:
     void Update() override {
         const float before = distance;
         distance += speed * engine().time().deltaTime();
-        if (static_cast<int>(distance / path->length()) > static_cast<int>(before / path->length())) {
+        if (static_cast<int>(distance / path->length()) >
+            static_cast<int>(before / path->length())) {
             ++laps;
             Log::Info(gameObject().name + " finished lap " + std::to_string(laps));
         }
@@ -58,8 +59,8 @@ int main(int argc, char** argv) {
     int sink = Log::AddSink([](const LogLine& line) { std::printf("%s\n", line.text.c_str()); });
 
     Engine engine;
-    const VertexPath loop(BezierPath::Through(
-        {{-10, 0, 0}, {0, 0, 10}, {10, 0, 0}, {0, 0, -10}, {-10, 0, 0}}));
+    const VertexPath loop(
+        BezierPath::Through({{-10, 0, 0}, {0, 0, 10}, {10, 0, 0}, {0, 0, -10}, {-10, 0, 0}}));
     engine.RegisterScene(0, "Demo", [&](Engine& e) {
         for (int i = 0; i < 3; ++i) {
             auto& car = e.CreateObject("car" + std::to_string(i + 1)).AddComponent<LoopDriver>();
@@ -69,15 +70,13 @@ int main(int argc, char** argv) {
         }
         GameObject& crate = e.CreateObject("crate");
         crate.transform().SetPosition({0, 12, 0});
-        e.tweens()
-            .Move(crate.transform(), {0, 0, 0}, 1.2f)
-            .SetEase(Ease::OutBounce)
-            .OnComplete([] { Log::Info("crate landed"); });
+        e.tweens().Move(crate.transform(), {0, 0, 0}, 1.2f).SetEase(Ease::OutBounce).OnComplete([] {
+            Log::Info("crate landed");
+        });
         GameObject& sign = e.CreateObject("sign");
-        e.tweens()
-            .Scale(sign.transform(), 1.5f, 0.5f)
-            .SetLoops(4, LoopType::Yoyo)
-            .OnComplete([] { Log::Info("sign stopped pulsing"); });
+        e.tweens().Scale(sign.transform(), 1.5f, 0.5f).SetLoops(4, LoopType::Yoyo).OnComplete([] {
+            Log::Info("sign stopped pulsing");
+        });
         e.CreateObject("reporter").AddComponent<Reporter>();
     });
     engine.LoadScene(0);

@@ -3,7 +3,6 @@
 
 #include "game/presentation/AudioManager.h"
 #include "game/progression/RoadsManager.h"
-#include "services/ZB_AnalyticsManager.h"
 #include "game/state/MoneyConverter.h"
 #include "game/state/SaveSystem.h"
 #include "game/state/UIManager.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "services/ZB_AnalyticsManager.h"
 
 CarSpawnerManager* CarSpawnerManager::Instance = nullptr;
 

@@ -46,8 +46,8 @@ void CarMechanics::Move() {
         eyeForward = origin.forward();
     }
     // The ray starts inside the car's own box; skipping it saves a test per frame.
-    const auto hit = engine().physics().Raycast(eyePosition, eyeForward, kLookAhead, layer, false,
-                                                body_);
+    const auto hit =
+        engine().physics().Raycast(eyePosition, eyeForward, kLookAhead, layer, false, body_);
     if (!hit) {
         distanceTravelled += (config ? config->moveSpeed : 0.f) * dt;
     } else if (hit->collider && hit->collider->gameObject().CompareTag("Car")) {
@@ -88,7 +88,8 @@ void CarMechanics::OnTriggerEnter(engine::Collider& other) {
     // One line per paid entry, so a run's earnings can be read back from its log.
     engine::Log::Info("earned " + engine::FormatGeneral(earned) + " at " +
                       (station ? IDName(station->stationID) : other.gameObject().name));
-    if (PoolManager::Instance) PoolManager::Instance->PlayPopUpScore("popupscore", stationPos, earned);
+    if (PoolManager::Instance)
+        PoolManager::Instance->PlayPopUpScore("popupscore", stationPos, earned);
     if (station) GiveNewPathToCar(*station);
 }
 

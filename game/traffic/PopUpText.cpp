@@ -26,8 +26,9 @@ void PopUpText::OnEnable() {
         text->color.w = 1.f;
         engine::Fade(*text, 0.f, 1.5f);
     }
-    engine().tweens().Move(transform(), glm::vec3(transform().position().x, 15.f,
-                                                  transform().position().z), 1.f)
+    engine()
+        .tweens()
+        .Move(transform(), glm::vec3(transform().position().x, 15.f, transform().position().z), 1.f)
         .OnComplete([this] {
             if (PoolManager::Instance)
                 PoolManager::Instance->StartCoroutine(

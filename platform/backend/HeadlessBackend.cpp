@@ -16,7 +16,9 @@ bool HeadlessBackend::PumpEvents(Engine& engine) {
     return !engine.quitRequested();
 }
 
-void HeadlessBackend::Render(Engine&) { ++rendered_; }
+void HeadlessBackend::Render(Engine&) {
+    ++rendered_;
+}
 
 void HeadlessBackend::QueueTap(glm::vec2 p) {
     queue_.push_back([p](Engine& e) {

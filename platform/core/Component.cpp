@@ -8,9 +8,15 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
-const std::string& Component::name() const { return owner_->name; }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Engine& Component::engine() const {
+    return owner_->engine();
+}
+const std::string& Component::name() const {
+    return owner_->name;
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->building_;
@@ -27,9 +33,15 @@ void Component::SetEnabled(bool value) {
 }
 
 // The base hooks mark the component as not ticking; the engine then drops it.
-void Component::Update() { tickDefault_[0] = true; }
-void Component::LateUpdate() { tickDefault_[1] = true; }
-void Component::OnGUI() { tickDefault_[2] = true; }
+void Component::Update() {
+    tickDefault_[0] = true;
+}
+void Component::LateUpdate() {
+    tickDefault_[1] = true;
+}
+void Component::OnGUI() {
+    tickDefault_[2] = true;
+}
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
     if (!owner_ || !owner_->activeInHierarchy() || owner_->isDestroyPending()) {
@@ -44,7 +56,9 @@ void Component::StopCoroutine(const RoutineHandle& handle) {
     if (handle) engine().routines().Stop(handle.id);
 }
 
-void Component::StopAllCoroutines() { engine().routines().StopAllOf(*this); }
+void Component::StopAllCoroutines() {
+    engine().routines().StopAllOf(*this);
+}
 
 void Component::Invoke(const std::string& methodName, float delay, std::function<void()> call) {
     engine().routines().Invoke(*this, methodName, delay, std::move(call));
@@ -54,7 +68,9 @@ void Component::CancelInvoke(const std::string& methodName) {
     engine().routines().CancelInvoke(*this, methodName);
 }
 
-void Component::CancelInvoke() { engine().routines().CancelAllInvokes(*this); }
+void Component::CancelInvoke() {
+    engine().routines().CancelAllInvokes(*this);
+}
 
 bool Component::IsInvoking(const std::string& methodName) const {
     return owner_ && owner_->engine().routines().IsInvoking(*this, methodName);

@@ -26,7 +26,9 @@ Engine* gCurrent = nullptr;
 constexpr int kMaxStartPasses = 32;
 }  // namespace
 
-Engine* Engine::Current() { return gCurrent; }
+Engine* Engine::Current() {
+    return gCurrent;
+}
 
 Engine::Engine()
     : routines_(std::make_unique<RoutineScheduler>(clock_)),
@@ -87,7 +89,9 @@ GameObject& Engine::Instantiate(const Prefab& prefab, Transform* parent) {
     return object;
 }
 
-Engine::BuildScope::BuildScope(Engine& engine) : engine_(engine) { ++engine_.buildDepth_; }
+Engine::BuildScope::BuildScope(Engine& engine) : engine_(engine) {
+    ++engine_.buildDepth_;
+}
 
 Engine::BuildScope::~BuildScope() {
     if (--engine_.buildDepth_ == 0) engine_.EndBuild();
@@ -106,7 +110,9 @@ void Engine::EndBuild() {
 
 void Engine::NotifyCreated(GameObject&) {}
 
-void Engine::AwakeAndEnable(GameObject& object) { ActivateComponents(object); }
+void Engine::AwakeAndEnable(GameObject& object) {
+    ActivateComponents(object);
+}
 
 void Engine::ActivateComponents(GameObject& object) {
     auto& comps = object.components_;
@@ -169,7 +175,9 @@ void Engine::Destroy(GameObject& object) {
     pendingDestroy_.emplace_back(&object);
 }
 
-void Engine::DestroyImmediate(GameObject& object) { DestroyNow(object); }
+void Engine::DestroyImmediate(GameObject& object) {
+    DestroyNow(object);
+}
 
 void Engine::CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
     out.push_back(&root);
@@ -192,7 +200,9 @@ void Engine::TearDown(const std::vector<GameObject*>& subtree) {
     }
 }
 
-void Engine::DestroyNow(GameObject& object) { DestroyBatch({&object}); }
+void Engine::DestroyNow(GameObject& object) {
+    DestroyBatch({&object});
+}
 
 void Engine::DestroyBatch(const std::vector<GameObject*>& roots) {
     std::vector<GameObject*> collected, doomed;
@@ -206,8 +216,9 @@ void Engine::DestroyBatch(const std::vector<GameObject*>& roots) {
     for (GameObject* root : roots)
         if (root) root->transform().SetParent(nullptr, true);
     // One pass over the objects, however many were destroyed.
-    std::erase_if(objects_,
-                  [&gone](const std::unique_ptr<GameObject>& o) { return !o || gone.count(o.get()); });
+    std::erase_if(objects_, [&gone](const std::unique_ptr<GameObject>& o) {
+        return !o || gone.count(o.get());
+    });
 }
 
 void Engine::FlushDestroyed() {
@@ -306,9 +317,15 @@ void Engine::RunTick(int which) {
         Component* c = list[i];
         if (!c || !c->started_) continue;
         switch (which) {
-            case kUpdate: c->Update(); break;
-            case kLateUpdate: c->LateUpdate(); break;
-            default: c->OnGUI(); break;
+            case kUpdate:
+                c->Update();
+                break;
+            case kLateUpdate:
+                c->LateUpdate();
+                break;
+            default:
+                c->OnGUI();
+                break;
         }
         if (c->tickDefault_[which] && c->tickSlot_[which] >= 0) {
             list[static_cast<size_t>(c->tickSlot_[which])] = nullptr;

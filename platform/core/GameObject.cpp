@@ -55,6 +55,8 @@ void GameObject::SetActive(bool value) {
     RefreshHierarchyActive();
 }
 
-void GameObject::OnParentChanged(bool /*wasActiveInHierarchy*/) { RefreshHierarchyActive(); }
+void GameObject::OnParentChanged(bool /*wasActiveInHierarchy*/) {
+    RefreshHierarchyActive();
+}
 
 }  // namespace engine

@@ -89,7 +89,7 @@ private:
     bool activeInHierarchy_ = false;  // set once the object is placed
     bool awoken_ = false;             // its components have had Awake
     bool destroyPending_ = false;
-    bool building_ = false;           // callbacks wait until its build ends
+    bool building_ = false;  // callbacks wait until its build ends
     int sceneIndex_ = 0;
 };
 

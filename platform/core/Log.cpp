@@ -22,9 +22,12 @@ std::vector<Log::Entry>& Log::Sinks() {
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -52,7 +55,9 @@ void Log::RemoveSink(int token) {
     std::erase_if(sinks, [token](const Entry& e) { return e.token == token; });
 }
 
-void Log::SetEchoToStderr(bool echo) { gEcho = echo; }
+void Log::SetEchoToStderr(bool echo) {
+    gEcho = echo;
+}
 
 LogCapture::LogCapture() {
     token_ = Log::AddSink([this](const LogLine& line) {
@@ -61,7 +66,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(token_); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(token_);
+}
 
 std::vector<LogLine> LogCapture::Lines() const {
     std::lock_guard lock(mutex_);

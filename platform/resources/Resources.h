@@ -24,7 +24,8 @@ public:
 
     // Text of "<name>.json", "<name>.txt" or "<name>" itself; nullopt with a
     // reason when missing or the name is not a plain relative name.
-    std::optional<std::string> LoadText(const std::string& name, std::string* error = nullptr) const;
+    std::optional<std::string> LoadText(const std::string& name,
+                                        std::string* error = nullptr) const;
     // Parsed JSON; nullopt with the file name and the parser's reason on failure.
     std::optional<Json> LoadJson(const std::string& name, std::string* error = nullptr) const;
     // Registers text under a name, shadowing the file of that name (tests, embedded data).

@@ -8,7 +8,9 @@
 
 namespace engine {
 
-Routine Routine::promise_type::get_return_object() { return Routine(Handle::from_promise(*this)); }
+Routine Routine::promise_type::get_return_object() {
+    return Routine(Handle::from_promise(*this));
+}
 
 void Routine::promise_type::unhandled_exception() {
     try {

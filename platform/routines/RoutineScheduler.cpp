@@ -17,7 +17,9 @@ constexpr double kTimeEpsilon = 1e-5;
 
 RoutineScheduler::RoutineScheduler(const Clock& clock) : clock_(clock) {}
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     if (!routine.valid()) return {};
@@ -141,15 +143,19 @@ size_t RoutineScheduler::RunningCount() const {
 bool RoutineScheduler::IsDue(const Routine::promise_type& p) const {
     using W = Routine::promise_type::Wait;
     switch (p.wait) {
-        case W::None: return true;
-        case W::Frame: return clock_.frameCount() > p.waitFrame;
+        case W::None:
+            return true;
+        case W::Frame:
+            return clock_.frameCount() > p.waitFrame;
         case W::ScaledTime:
             return clock_.frameCount() > p.waitFrame && clock_.time() + kTimeEpsilon >= p.wakeAt;
         case W::RealTime:
             return clock_.frameCount() > p.waitFrame &&
                    clock_.unscaledTime() + kTimeEpsilon >= p.wakeAt;
-        case W::Condition: return !p.condition || p.condition();
-        case W::Child: return true;
+        case W::Condition:
+            return !p.condition || p.condition();
+        case W::Child:
+            return true;
     }
     return true;
 }
@@ -204,8 +210,8 @@ void RoutineScheduler::CompactIfSparse() {
 
 void RoutineScheduler::Invoke(Component& owner, const std::string& name, float delay,
                               std::function<void()> call) {
-    delayed_.push_back({Ref<Component>(&owner), &owner, name, clock_.time() + delay,
-                        std::move(call), true});
+    delayed_.push_back(
+        {Ref<Component>(&owner), &owner, name, clock_.time() + delay, std::move(call), true});
 }
 
 void RoutineScheduler::CancelInvoke(const Component& owner, const std::string& name) {

@@ -51,9 +51,11 @@ TEST(LevelLoader, RejectsABrokenLevelNamingTheFileTheFieldAndTheReason) {
     const Case cases[] = {
         {"unknown end station", [](engine::Json& j) { j["roads"][2]["comming"] = "Q"; },
          "roads[2].comming: station Q does not exist"},
-        {"not a letter", [](engine::Json& j) { j["roads"][0]["going"] = "AB"; },
-         "roads[0].going"},
-        {"path order", [](engine::Json& j) { j["stations"][2]["paths"] = {2, 1, 3, 5, 8}; },
+        {"not a letter", [](engine::Json& j) { j["roads"][0]["going"] = "AB"; }, "roads[0].going"},
+        {"path order",
+         [](engine::Json& j) {
+             j["stations"][2]["paths"] = {2, 1, 3, 5, 8};
+         },
          "stations[2].paths: must list the roads touching C in road order"},
         {"missing pool", [](engine::Json& j) { j["pools"].erase(4); },
          "no pool named \"popupscore\""},
@@ -68,12 +70,13 @@ TEST(LevelLoader, RejectsABrokenLevelNamingTheFileTheFieldAndTheReason) {
         {"bad bezier", [](engine::Json& j) { j["roads"][1]["goingPath"].erase(1); },
          "roads[1].goingPath: must hold 3n + 1 bezier points"},
         {"path ends elsewhere",
-         [](engine::Json& j) { j["roads"][0]["goingPath"][3] = {30, 0, 30}; },
+         [](engine::Json& j) {
+             j["roads"][0]["goingPath"][3] = {30, 0, 30};
+         },
          "roads[0].goingPath: must run from A to B"},
         {"first road", [](engine::Json& j) { std::swap(j["roads"][0], j["roads"][1]); },
          "paths: must list the roads touching"},
-        {"small car pool", [](engine::Json& j) { j["pools"][0]["size"] = 3; },
-         "pools.car1x.size"},
+        {"small car pool", [](engine::Json& j) { j["pools"][0]["size"] = 3; }, "pools.car1x.size"},
         {"cheaper level", [](engine::Json& j) { j["carLevels"][2]["money"] = 1; },
          "carLevels[2].money"},
         {"not an object", [](engine::Json& j) { j = engine::Json::array(); }, "level: must be"},

@@ -29,8 +29,9 @@ struct TempDir {
     std::filesystem::path path;
     TempDir() {
         path = std::filesystem::temp_directory_path() /
-               ("loopway-scenario-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("loopway-scenario-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
@@ -156,11 +157,12 @@ TEST(ScenarioRunner, AGrownNetworkIsRestoredWholeByTheNextRun) {
     EXPECT_FLOAT_EQ(store["CurrentMergePrice"].get<float>(), 100.f);
 
     // A second process on the same folder: the saved car comes back 0.8 s in.
-    ASSERT_EQ(ScenarioRunner(Options(dir.path), second, err).Run("wait 1.5\nwait 1\ndump\n", "again"), 0);
+    ASSERT_EQ(
+        ScenarioRunner(Options(dir.path), second, err).Run("wait 1.5\nwait 1\ndump\n", "again"), 0);
     auto after = Dumps(second.str());
     ASSERT_EQ(after.size(), 1u);
-    for (const char* key : {"NumOfRoadsUnlocked", "NumOfStatesUnlocked", "car1x", "car2x", "NumOfCars",
-                            "CurrentCarPrice", "CurrentMergePrice", "camerapos"})
+    for (const char* key : {"NumOfRoadsUnlocked", "NumOfStatesUnlocked", "car1x", "car2x",
+                            "NumOfCars", "CurrentCarPrice", "CurrentMergePrice", "camerapos"})
         EXPECT_EQ(after[0]["store"][key], store[key]) << key;
     const engine::Json& state = after[0]["state"];
     EXPECT_EQ(state["RoadsManager"]["noOfUnlockedRoads"], 2);
@@ -193,7 +195,8 @@ TEST(ScenarioRunner, NoSecretOfTheIdentifierFileReachesTheLogTheDumpOrTheAnalyti
     const engine::Json file = engine::Json::parse(ids);
     int secrets = 0;
     for (const auto& record : file["id"])
-        for (const char* key : {"gameKey_GameAnaytics", "secretKey_GameAnaytics", "appToken_Airbridge"}) {
+        for (const char* key :
+             {"gameKey_GameAnaytics", "secretKey_GameAnaytics", "appToken_Airbridge"}) {
             const std::string secret = record[key].get<std::string>();
             ++secrets;
             EXPECT_EQ(everything.find(secret), std::string::npos) << key << " leaked";

@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
 
 }  // namespace
 
@@ -29,10 +31,10 @@ TEST(WindowGame, TheScreenshotShowsTheWorldAndTheHud) {
     const fs::path shot = dir / "shot.png";
     // libdbus leaks a little when X11 video starts without a session bus; that
     // is not ours, so the leak check is off for this one child process.
-    const std::string command = "xvfb-run -a env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" +
-                                game.string() + "' --data-dir '" + (dir / "data").string() +
-                                "' --seconds 3 --screenshot '" + shot.string() + "' >'" +
-                                (dir / "out.txt").string() + "' 2>&1";
+    const std::string command =
+        "xvfb-run -a env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" + game.string() +
+        "' --data-dir '" + (dir / "data").string() + "' --seconds 3 --screenshot '" +
+        shot.string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt");
     ASSERT_TRUE(fs::exists(shot));
 

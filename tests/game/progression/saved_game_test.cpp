@@ -15,7 +15,8 @@ TEST(SavedGame, ADamagedRoadCountNeverRaisesTheCarCapPastTheRealRoads) {
     const int roads = static_cast<int>(game.level.roads.size());
     EXPECT_EQ(RoadsManager::Instance->noOfUnlockedRoads, roads);
     EXPECT_EQ(CarSpawnerManager::Instance->maxCarsCount, game.level.tuning.maxCarsInGame * roads);
-    EXPECT_EQ(game.engine.store().GetInt("NumOfRoadsUnlocked", 0), 99);  // left for the game to rewrite
+    EXPECT_EQ(game.engine.store().GetInt("NumOfRoadsUnlocked", 0),
+              99);  // left for the game to rewrite
 }
 
 TEST(SavedGame, AFreshGameShowsEveryPurchaseButtonsPriceFromTheStart) {
@@ -38,10 +39,14 @@ TEST(SavedGame, TheFourButtonsReValidateMergeRoadStationCarWhateverTheyRegistere
     ASSERT_NE(ui, nullptr);
     // Registered in the wrong order on purpose; the ranks put them right.
     int car = 0, station = 0, road = 0, merge = 0;
-    ui->RegisterButtonValidator(&car, [&] { order.push_back("car"); }, UIManager::kCarRank);
-    ui->RegisterButtonValidator(&station, [&] { order.push_back("station"); }, UIManager::kStationRank);
-    ui->RegisterButtonValidator(&road, [&] { order.push_back("road"); }, UIManager::kRoadRank);
-    ui->RegisterButtonValidator(&merge, [&] { order.push_back("merge"); }, UIManager::kMergeRank);
+    ui->RegisterButtonValidator(
+        &car, [&] { order.push_back("car"); }, UIManager::kCarRank);
+    ui->RegisterButtonValidator(
+        &station, [&] { order.push_back("station"); }, UIManager::kStationRank);
+    ui->RegisterButtonValidator(
+        &road, [&] { order.push_back("road"); }, UIManager::kRoadRank);
+    ui->RegisterButtonValidator(
+        &merge, [&] { order.push_back("merge"); }, UIManager::kMergeRank);
     ui->CheckAllButtonValidations();
     EXPECT_EQ(order, (std::vector<std::string>{"merge", "road", "station", "car"}));
 }

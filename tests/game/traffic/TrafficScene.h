@@ -30,8 +30,8 @@ struct TrafficScene {
         config->fastSpeed = 12;
         config->deltaSpeed = 3;
         path = &engine.CreateObject("Path").AddComponent<PathCreator>();
-        path->SetPath(engine::BezierPath({{0, 0, 0}, {0, 0, length / 3}, {0, 0, 2 * length / 3},
-                                          {0, 0, length}}));
+        path->SetPath(engine::BezierPath(
+            {{0, 0, 0}, {0, 0, length / 3}, {0, 0, 2 * length / 3}, {0, 0, length}}));
     }
 
     // A level-1 car already driving at `distance` along the path.

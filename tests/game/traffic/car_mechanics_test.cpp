@@ -7,8 +7,8 @@
 TEST(CarMovement, FollowersDriveAtQueueSpeedWhileTheLeaderIsWithinLookAheadEvenWhenBoosted) {
     TrafficScene scene;
     CarMechanics& leader = scene.AddCar(20.f);
-    CarMechanics& follower = scene.AddCar(16.f);  // nose 1.6 short of the leader's tail
-    scene.Run(TrafficScene::kFrame);               // starts the components
+    CarMechanics& follower = scene.AddCar(16.f);        // nose 1.6 short of the leader's tail
+    scene.Run(TrafficScene::kFrame);                    // starts the components
     scene.config->moveSpeed = scene.config->fastSpeed;  // the tap boost
     const float l0 = leader.distanceTravelled, f0 = follower.distanceTravelled;
     scene.Run(TrafficScene::kFrame);
@@ -142,8 +142,8 @@ TEST(StationEntry, ACarTakenForAMergeEarnsNothingEvenOnceItsTriggerLockEnds) {
     engine::LogCapture log;
     CarMechanics& car = scene.AddCar(5.f);
     scene.Run(TrafficScene::kFrame);
-    car.OnMerge();  // within its first second: the lock routine still runs
-    scene.Run(5.f); // it keeps moving (canFollow) through the station
+    car.OnMerge();                // within its first second: the lock routine still runs
+    scene.Run(5.f);               // it keeps moving (canFollow) through the station
     EXPECT_TRUE(car.cantrigger);  // the lock ended...
     EXPECT_EQ(log.Count("earned 5 at A"), 0);  // ...but a merging car never pays
 }

@@ -81,7 +81,7 @@ TEST(RoadStartPaths, NewCarsStartOnABoughtRoadsGoingPathOrNowhere) {
     for (int i = 0; i < 20; ++i) EXPECT_EQ(roads.GetRandomPath(), going[0]);
     going[0]->gameObject().SetActive(false);
     EXPECT_EQ(roads.GetRandomPath(), nullptr);  // no second attempt
-    roads.noOfUnlockedRoads = 99;  // a corrupted count never reads past the list
+    roads.noOfUnlockedRoads = 99;               // a corrupted count never reads past the list
     going[0]->gameObject().SetActive(true);
     for (int i = 0; i < 50; ++i) EXPECT_NE(roads.GetRandomPath(), nullptr);
 }

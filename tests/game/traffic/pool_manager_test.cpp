@@ -50,9 +50,10 @@ TEST(PoolManager, AnEffectParentedToACarReturnsUnderItsHolderAfterItsDuration) {
     Pool* fx = pools->FindPool("newcar");
     const int before = pools->Available("newcar");
     pools->PlayParticle("newcar", car->transform());
-    engine::GameObject* effect = car->transform().GetChild(car->transform().childCount() - 1)
-                                     ? &car->transform().GetChild(car->transform().childCount() - 1)->gameObject()
-                                     : nullptr;
+    engine::GameObject* effect =
+        car->transform().GetChild(car->transform().childCount() - 1)
+            ? &car->transform().GetChild(car->transform().childCount() - 1)->gameObject()
+            : nullptr;
     ASSERT_NE(effect, nullptr);
     ASSERT_NE(effect->GetComponent<engine::ParticleSystem>(), nullptr);
     EXPECT_TRUE(effect->GetComponent<engine::ParticleSystem>()->isPlaying());
@@ -62,7 +63,8 @@ TEST(PoolManager, AnEffectParentedToACarReturnsUnderItsHolderAfterItsDuration) {
 }
 
 TEST(PopUpText, ShowsPlainNumbersWithAKTierAndNoMTier) {
-    const std::pair<float, const char*> cases[] = {
-        {15, "$15"}, {999, "$999"}, {1000, "$1K"}, {1500, "$1.5K"}, {2000000, "$2000K"}, {7.5f, "$7.5"}};
+    const std::pair<float, const char*> cases[] = {{15, "$15"},         {999, "$999"},
+                                                   {1000, "$1K"},       {1500, "$1.5K"},
+                                                   {2000000, "$2000K"}, {7.5f, "$7.5"}};
     for (const auto& [money, text] : cases) EXPECT_EQ(PopUpText::Format(money), text) << money;
 }

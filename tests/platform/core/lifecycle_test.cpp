@@ -43,10 +43,9 @@ TEST(EngineLifecycle, SceneStartEnablesEveryObjectBeforeAnyStartAndStartsBeforeF
     });
     engine.LoadScene(0);
     engine.Tick(kFrame);
-    const std::vector<std::string> expected = {"a.Awake",  "a.OnEnable", "b.Awake",
-                                               "b.OnEnable", "a.Start",  "b.Start",
-                                               "a.Update", "b.Update", "a.LateUpdate",
-                                               "b.LateUpdate"};
+    const std::vector<std::string> expected = {
+        "a.Awake", "a.OnEnable", "b.Awake",  "b.OnEnable",   "a.Start",
+        "b.Start", "a.Update",   "b.Update", "a.LateUpdate", "b.LateUpdate"};
     EXPECT_EQ(journal, expected);
 }
 

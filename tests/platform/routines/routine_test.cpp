@@ -82,8 +82,8 @@ TEST(Routines, WaitsCountScaledTimeAndResumeOnTheFirstFrameAfter) {
         float wait;
         int frames;  // frame on which it resumes, counting from the first Tick
     };
-    for (const Case& c : {Case{1.f, 1.f, 60}, Case{0.5f, 1.f, 120}, Case{2.f, 1.f, 30},
-                          Case{1.f, 0.f, 1}}) {
+    for (const Case& c :
+         {Case{1.f, 1.f, 60}, Case{0.5f, 1.f, 120}, Case{2.f, 1.f, 30}, Case{1.f, 0.f, 1}}) {
         Engine engine;
         engine.time().SetTimeScale(c.scale);
         auto& host = engine.CreateObject("host").AddComponent<Host>();
