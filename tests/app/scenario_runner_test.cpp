@@ -6,6 +6,7 @@
 
 #include "app/ScenarioRunner.h"
 #include "platform/core/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -26,16 +27,8 @@ std::vector<engine::Json> Dumps(const std::string& out) {
 }
 
 struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        path = std::filesystem::temp_directory_path() /
-               ("loopway-scenario-" +
-                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
+    engine::testing_support::TempDir folder{"loopway-scenario"};
+    const std::filesystem::path path = folder.path();
 };
 
 const char* kThreeCars = R"(# road 1 and three cars, then half a minute of traffic

@@ -10,6 +10,7 @@
 #include "SdlTestScene.h"
 #include "SurfacePixels.h"
 #include "platform/input/Input.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -32,10 +33,10 @@ std::unique_ptr<SdlBackend> OpenHiddenWindow() {
     return nullptr;
 }
 
+// One folder per test process, so parallel runs of the suite never share a file.
 std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::temp_directory_path() /
-           (name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            ".png");
+    static const engine::testing_support::TempDir folder("loopway-sdl");
+    return folder / (name + ".png");
 }
 
 class SdlBackendTest : public ::testing::Test {

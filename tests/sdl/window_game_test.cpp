@@ -10,6 +10,7 @@
 #include <string>
 
 #include "SurfacePixels.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +26,8 @@ TEST(WindowGame, TheScreenshotShowsTheWorldAndTheHud) {
     const fs::path game = fs::path(LOOPWAY_BINARY_DIR) / "app" / "loopway";
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     if (!fs::exists(game)) GTEST_SKIP() << "the window build was not made";
-    const fs::path dir = fs::temp_directory_path() / "loopway-window-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const engine::testing_support::TempDir folder("loopway-window-test");
+    const fs::path dir = folder.path();
     const fs::path shot = dir / "shot.png";
     // libdbus leaks a little when X11 video starts without a session bus; that
     // is not ours, so the leak check is off for this one child process.
@@ -53,5 +53,4 @@ TEST(WindowGame, TheScreenshotShowsTheWorldAndTheHud) {
     EXPECT_GE(engine::testing::DistinctColors(image, buttons), 4u);
     EXPECT_GT(engine::testing::BrightPixels(image, balance), 50);  // the white "$100"
     SDL_FreeSurface(image);
-    fs::remove_all(dir);
 }

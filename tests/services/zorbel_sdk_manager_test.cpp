@@ -9,6 +9,7 @@
 #include "services/SdkHubTicker.h"
 #include "services/ZB_AnalyticsManager.h"
 #include "tests/services/ServicesFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ struct BrokenFileCase {
 };
 
 TEST_F(FacadeTest, AnUnusableIdentifierFileIsReportedAdvertsStayOffAndTheGameStillOpens) {
-    const auto emptyAssets = std::filesystem::temp_directory_path() / "loopway-no-assets";
-    std::filesystem::create_directories(emptyAssets);
+    const engine::testing_support::TempDir emptyFolder("loopway-no-assets");
+    const auto emptyAssets = emptyFolder.path();
     const BrokenFileCase cases[] = {
         {"missing",
          [&](engine::Engine& e) {

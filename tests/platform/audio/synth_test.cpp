@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace synth = engine::synth;
 using synth::Buffer;
@@ -190,13 +191,8 @@ TEST(SynthTest, LevelToolsKeepSilenceAndShape) {
 
 class WavTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("synth_wav_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    engine::testing_support::TempDir folder_{"loopway-synth"};
+    const std::filesystem::path dir_ = folder_.path();
 
     static std::vector<unsigned char> Read(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -207,8 +203,6 @@ protected:
         for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | d[at + static_cast<std::size_t>(i)];
         return v;
     }
-
-    std::filesystem::path dir_;
 };
 
 TEST_F(WavTest, WritesMono16BitPcmWithClampedSamples) {

@@ -15,7 +15,7 @@
 
 #include "platform/store/MemoryStore.h"
 #include "platform/store/SqliteStore.h"
-#include "tests/platform/store/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {

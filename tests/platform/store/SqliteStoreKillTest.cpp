@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/store/SqliteStore.h"
-#include "tests/platform/store/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/store/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {

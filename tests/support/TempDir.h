@@ -9,12 +9,13 @@
 
 namespace engine::testing_support {
 
-// A fresh folder per test, removed with everything in it afterwards.
+// A fresh folder per test, unique to this process (mkdtemp), removed with
+// everything in it afterwards. Two test runs on one machine never share one.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "loopway-store-XXXXXX");
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    explicit TempDir(const std::string& prefix = "loopway-test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX"));
+        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
         path_ = pattern;
     }
     ~TempDir() {
