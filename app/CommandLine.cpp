@@ -56,7 +56,7 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
             cl.output = Usage();
         } else if (flag == "--version") {
             cl.exitNow = true;
-            cl.output = "loopway 0.1.0\n";
+            cl.output = "loopway " LOOPWAY_VERSION "\n";
         } else if (flag == "--headless") {
             cl.headless = true;
         } else if (flag == "--logs") {

@@ -8,20 +8,46 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-Resources::Resources() : root_(DefaultRoot()) {}
-Resources::Resources(fs::path root) : root_(std::move(root)) {}
-
-fs::path Resources::DefaultRoot() {
-    if (const char* env = std::getenv("LOOPWAY_ASSETS"); env && *env) return env;
+Resources::Resources() : searched_(CandidateRoots()) {
     std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
-             dir = dir.parent_path()) {
-            if (fs::is_directory(dir / "assets", ec)) return dir / "assets";
+    for (const fs::path& dir : searched_) {
+        if (fs::is_directory(dir, ec)) {
+            root_ = dir;
+            searched_.clear();
+            return;
         }
     }
-    return fs::current_path(ec) / "assets";
+}
+Resources::Resources(fs::path root) : root_(std::move(root)) {}
+
+std::vector<fs::path> Resources::CandidateRoots() {
+    std::vector<fs::path> roots;
+    if (const char* env = std::getenv("LOOPWAY_ASSETS"); env && *env) roots.emplace_back(env);
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+#ifdef LOOPWAY_INSTALLED_ASSETS
+    // Where `cmake --install` puts them, relative to the installed executable.
+    if (!ec) roots.push_back((exe.parent_path() / LOOPWAY_INSTALLED_ASSETS).lexically_normal());
+#endif
+#ifdef LOOPWAY_SOURCE_ASSETS
+    // The source tree this build was configured from.
+    roots.emplace_back(LOOPWAY_SOURCE_ASSETS);
+#endif
+    return roots;
+}
+
+fs::path Resources::DefaultRoot() {
+    std::error_code ec;
+    for (const fs::path& dir : CandidateRoots())
+        if (fs::is_directory(dir, ec)) return dir;
+    return {};
+}
+
+std::string Resources::NotFoundReason() const {
+    std::string places;
+    for (const fs::path& dir : searched_) places += (places.empty() ? "" : ", ") + dir.string();
+    if (places.empty()) places = "nowhere (set LOOPWAY_ASSETS)";
+    return "no assets folder found; looked in " + places;
 }
 
 std::optional<fs::path> Resources::Resolve(const std::string& name, std::string* error) const {
@@ -31,6 +57,10 @@ std::optional<fs::path> Resources::Resolve(const std::string& name, std::string*
         if (part == "..") plain = false;
     if (!plain) {
         if (error) *error = "resource name \"" + name + "\" is not a plain name inside assets/";
+        return std::nullopt;
+    }
+    if (root_.empty()) {
+        if (error) *error = NotFoundReason();
         return std::nullopt;
     }
     std::error_code ec;

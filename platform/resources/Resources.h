@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 
@@ -17,7 +18,7 @@ using Json = nlohmann::json;
 class Resources {
 public:
     Resources();
-    explicit Resources(std::filesystem::path root);
+    explicit Resources(std::filesystem::path root);  // a fixed folder (tests, tools)
 
     const std::filesystem::path& root() const { return root_; }
     void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
@@ -34,10 +35,16 @@ public:
     void AddPrefab(Prefab prefab);
     const Prefab* FindPrefab(const std::string& name) const;
 
-    // The assets folder next to the executable or in the source tree.
+    // Where the game looks for its assets, in order: $LOOPWAY_ASSETS, the
+    // installed folder beside the executable (../share/loopway/assets), the
+    // source tree the build was configured from.
+    static std::vector<std::filesystem::path> CandidateRoots();
+    // The first of those that exists; empty when none does.
     static std::filesystem::path DefaultRoot();
 
 private:
+    std::string NotFoundReason() const;
+    std::vector<std::filesystem::path> searched_;  // set when no candidate existed
     std::optional<std::filesystem::path> Resolve(const std::string& name, std::string* error) const;
     std::filesystem::path root_;
     std::map<std::string, std::string> texts_;

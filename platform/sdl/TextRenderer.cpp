@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/core/Log.h"
 
@@ -71,6 +72,19 @@ SdlPtr<TTF_Font> OpenFont(const std::string& path) {
 }
 
 }  // namespace
+
+std::string TextRenderer::FindFont(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+#ifdef LOOPWAY_INSTALLED_FONTS
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = exe.parent_path() / LOOPWAY_INSTALLED_FONTS / file;
+        if (fs::is_regular_file(installed, ec)) return installed.lexically_normal().string();
+    }
+#endif
+    return (fs::path("/usr/share/fonts/truetype/dejavu") / file).string();
+}
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer, const std::string& regularFont,
                            const std::string& boldFont)

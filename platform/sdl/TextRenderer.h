@@ -18,13 +18,16 @@ namespace engine {
 // recently drawn texts go first.
 class TextRenderer {
 public:
-    static constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    static constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     static constexpr size_t kMaxCached = 384;
 
+    // A font file by name: the copy installed beside the game
+    // (../share/loopway/fonts) when there is one, else the system's DejaVu folder.
+    static std::string FindFont(const std::string& file);
+
     // Without the regular font it says so once and draws nothing.
-    explicit TextRenderer(SDL_Renderer* renderer, const std::string& regularFont = kRegularFont,
-                          const std::string& boldFont = kBoldFont);
+    explicit TextRenderer(SDL_Renderer* renderer,
+                          const std::string& regularFont = FindFont("DejaVuSans.ttf"),
+                          const std::string& boldFont = FindFont("DejaVuSans-Bold.ttf"));
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
