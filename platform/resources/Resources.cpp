@@ -8,17 +8,17 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-Resources::Resources() : searched_(CandidateRoots()) {
-    std::error_code ec;
-    for (const fs::path& dir : searched_) {
-        if (fs::is_directory(dir, ec)) {
-            root_ = dir;
-            searched_.clear();
-            return;
-        }
-    }
-}
+Resources::Resources() : Resources(FirstExisting(CandidateRoots())) {}
 Resources::Resources(fs::path root) : root_(std::move(root)) {}
+
+Resources Resources::FirstExisting(std::vector<fs::path> candidates) {
+    std::error_code ec;
+    for (const fs::path& dir : candidates)
+        if (fs::is_directory(dir, ec)) return Resources(dir);
+    Resources none{fs::path()};
+    none.searched_ = std::move(candidates);
+    return none;
+}
 
 std::vector<fs::path> Resources::CandidateRoots() {
     std::vector<fs::path> roots;
@@ -37,10 +37,7 @@ std::vector<fs::path> Resources::CandidateRoots() {
 }
 
 fs::path Resources::DefaultRoot() {
-    std::error_code ec;
-    for (const fs::path& dir : CandidateRoots())
-        if (fs::is_directory(dir, ec)) return dir;
-    return {};
+    return FirstExisting(CandidateRoots()).root();
 }
 
 std::string Resources::NotFoundReason() const {

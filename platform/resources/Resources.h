@@ -41,6 +41,9 @@ public:
     static std::vector<std::filesystem::path> CandidateRoots();
     // The first of those that exists; empty when none does.
     static std::filesystem::path DefaultRoot();
+    // Resources from the first existing folder; with none, every load fails
+    // with a message naming each folder looked in.
+    static Resources FirstExisting(std::vector<std::filesystem::path> candidates);
 
 private:
     std::string NotFoundReason() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include <SDL.h>
@@ -64,6 +65,16 @@ bool StartVideoOnce(std::string* error) {
     if (started) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SdlError("SDL video did not start");
+        return false;
+    }
+    // When no window system answers, SDL settles on its invisible offscreen
+    // driver. Unless that was asked for (tests do), it means there is no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        *error = "no window system answered";
         return false;
     }
     SDL_GL_LoadLibrary(nullptr);  // may fail: without OpenGL the software renderer draws

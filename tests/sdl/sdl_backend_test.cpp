@@ -144,3 +144,15 @@ TEST_F(SdlBackendTest, ALongStallCountsAsATenthOfASecond) {
 
 }  // namespace
 }  // namespace engine
+
+// SDL settles on its invisible offscreen driver when no window system answers;
+// the game must then hear "no display" and run headless, not draw unseen.
+TEST(SdlBackendNoDisplay, WithoutAWindowSystemNoWindowIsOpened) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    std::string error;
+    auto backend = engine::SdlBackend::Create(engine::SdlOptions{}, &error);
+    EXPECT_EQ(backend, nullptr);
+    EXPECT_FALSE(error.empty());
+}
