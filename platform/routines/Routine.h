@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace engine {
 
@@ -68,14 +69,17 @@ struct RoutineHandle {
     explicit operator bool() const { return id != 0; }
 };
 
-// Awaitables.
+// Awaitables. Each has a constructor, not aggregate initialisation alone: clang 14 does not
+// accept the parenthesised form `WaitForSeconds(1.f)` on an aggregate.
 struct WaitForSeconds {
+    explicit WaitForSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
 struct WaitForSecondsRealtime {
+    explicit WaitForSecondsRealtime(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
@@ -87,6 +91,7 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
     bool await_ready() const { return condition(); }
     void await_suspend(Routine::Handle h) const;
