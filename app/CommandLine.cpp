@@ -15,6 +15,12 @@ bool ParseDouble(const std::string& text, double& out) {
     }
 }
 
+// A slower game than 1/100 of real time would take hours per game minute, and
+// the frame pacing divides by the speed; past a million the pacing is nil anyway.
+constexpr double kMinSpeed = 0.01;
+constexpr double kMaxSpeed = 1e6;
+constexpr double kMaxSeconds = 3600000;
+
 }  // namespace
 
 std::string CommandLine::Usage() {
@@ -23,12 +29,13 @@ std::string CommandLine::Usage() {
            "  --version           show the version and exit\n"
            "  --data-dir DIR      where progress is stored (default: the per-user data folder)\n"
            "  --headless          no window and no sound\n"
-           "  --seconds N         stop after N seconds of game time\n"
-           "  --speed N           headless time multiplier (frames per real frame)\n"
+           "  --seconds N         stop after N seconds of game time (0 to 3600000)\n"
+           "  --speed N           headless time multiplier, 0.01 to 1000000\n"
            "  --seed N            random seed (runs are repeatable for a seed)\n"
            "  --script FILE       run a scenario script, headless (see README)\n"
            "  --screenshot FILE   write a PNG of the last frame at exit (window only)\n"
-           "  --logs              turn on the services' log lines\n"
+           "  --logs              turn on the services' log lines, and show info lines on the\n"
+           "                      terminal (without it: warnings and errors only)\n"
            "  --offline           pretend the network is down\n"
            "  --platform NAME     the identifier record to use: Android (default) or IOS\n"
            "  --frame-stats       print frame rate and per-frame work at exit\n"
@@ -77,11 +84,13 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
         } else if (flag == "--ads") {
             if (!value(cl.ads)) return fail("--ads needs options");
         } else if (flag == "--seconds") {
-            if (!value(v) || !ParseDouble(v, cl.seconds) || cl.seconds < 0)
-                return fail("--seconds needs a number of seconds, 0 or more");
+            if (!value(v) || !ParseDouble(v, cl.seconds) || cl.seconds < 0 ||
+                cl.seconds > kMaxSeconds)
+                return fail("--seconds needs a number of seconds from 0 to 3600000 (1000 hours)");
         } else if (flag == "--speed") {
-            if (!value(v) || !ParseDouble(v, cl.speed) || cl.speed <= 0)
-                return fail("--speed needs a positive number");
+            if (!value(v) || !ParseDouble(v, cl.speed) || cl.speed < kMinSpeed ||
+                cl.speed > kMaxSpeed)
+                return fail("--speed needs a number from 0.01 to 1000000");
         } else if (flag == "--seed") {
             unsigned long long seed = 0;
             if (!value(v)) return fail("--seed needs a whole number");

@@ -7,6 +7,7 @@
 #include "app/GameScene.h"
 #include "app/StateDump.h"
 #include "game/progression/RoadsManager.h"
+#include "game/state/SaveSystem.h"
 #include "game/state/UIManager.h"
 #include "game/traffic/PoolManager.h"
 #include "platform/backend/HeadlessBackend.h"
@@ -67,17 +68,82 @@ bool ParseNumber(const std::string& word, double& out) {
     return in && in.eof() && std::isfinite(out);
 }
 
+// Bounds that keep every count inside an int and every point on the screen;
+// a number past them is a typo, not a longer test.
+constexpr double kMaxSeconds = 3600000;  // 1000 game hours
+constexpr double kMaxFrames = kMaxSeconds * 60;
+constexpr double kMaxDragSeconds = 3600;
+constexpr double kMaxTaps = 100000;
+constexpr double kMaxRoads = 10000;
+constexpr double kMaxCoins = 1e12;
+constexpr double kScreenWidth = 720;
+constexpr double kScreenHeight = 1280;
+
+struct Bound {
+    const char* what;
+    double lo, hi;
+    bool whole = false;
+};
+
+// The bounds of each numeric argument of a command, in argument order.
+std::vector<Bound> BoundsOf(const std::string& name) {
+    const Bound x{"X", 0, kScreenWidth}, y{"Y", 0, kScreenHeight};
+    if (name == "wait") return {{"SECONDS", 0, kMaxSeconds}};
+    if (name == "frames") return {{"N", 0, kMaxFrames, true}};
+    if (name == "tap") return {x, y, {"TIMES", 1, kMaxTaps, true}};
+    if (name == "drag")
+        return {{"X1", 0, kScreenWidth},
+                {"Y1", 0, kScreenHeight},
+                {"X2", 0, kScreenWidth},
+                {"Y2", 0, kScreenHeight},
+                {"SECONDS", 0, kMaxDragSeconds}};
+    if (name == "open-roads") return {{"N", 0, kMaxRoads, true}};
+    if (name == "add-money") return {{"COINS", -kMaxCoins, kMaxCoins}};
+    return {};
+}
+
+std::string Text(double v) {
+    std::ostringstream out;
+    out.precision(15);
+    out << v;
+    return out.str();
+}
+
+// Empty when every number is inside its bounds, else the reason.
+std::string CheckBounds(const std::vector<double>& numbers, const std::string& name,
+                        const char* usage) {
+    const std::vector<Bound> bounds = BoundsOf(name);
+    for (size_t i = 0; i < numbers.size() && i < bounds.size(); ++i) {
+        const Bound& b = bounds[i];
+        const double v = numbers[i];
+        const std::string tail = " (" + std::string(usage) + ")";
+        if (name == "tap" && i == 2 && (v < 1 || v != std::floor(v)))
+            return "TIMES must be a whole number of at least 1" + tail;
+        if (v < 0 && b.lo >= 0) return "a negative value" + tail;
+        if (b.whole && v != std::floor(v))
+            return std::string(b.what) + " must be a whole number" + tail;
+        if (v < b.lo || v > b.hi)
+            return std::string(b.what) + " " + Text(v) + " is out of range, " + Text(b.lo) +
+                   " to " + Text(b.hi) + tail;
+    }
+    return {};
+}
+
 }  // namespace
 
 struct ScenarioRunner::Impl {
     engine::HeadlessBackend backend{kFrame};
-    engine::LogCapture log;
+    engine::LogTail log{kLogLinesKept};
 };
 
 ScenarioRunner::ScenarioRunner(GameOptions options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), out_(out), err_(err), impl_(std::make_unique<Impl>()) {}
 
 ScenarioRunner::~ScenarioRunner() = default;
+
+void ScenarioRunner::SetLogLinesKept(size_t lines) {
+    impl_->log.SetCapacity(lines);
+}
 
 std::optional<ScenarioRunner::Command> ScenarioRunner::ParseLine(const std::string& text, int line,
                                                                  std::string* reason, bool* blank) {
@@ -118,17 +184,8 @@ std::optional<ScenarioRunner::Command> ScenarioRunner::ParseLine(const std::stri
             }
             c.numbers.push_back(v);
         }
-        for (double v : c.numbers)
-            if ((c.name == "wait" || c.name == "frames" || c.name == "open-roads" ||
-                 c.name == "drag") &&
-                v < 0) {
-                *reason = "a negative value (" + std::string(shape->usage) + ")";
-                return std::nullopt;
-            }
-        if (c.name == "tap" && c.numbers.size() == 3 &&
-            (c.numbers[2] < 1 || c.numbers[2] != std::floor(c.numbers[2]))) {
-            *reason =
-                "TIMES must be a whole number of at least 1 (" + std::string(shape->usage) + ")";
+        if (std::string bad = CheckBounds(c.numbers, c.name, shape->usage); !bad.empty()) {
+            *reason = std::move(bad);
             return std::nullopt;
         }
     }
@@ -172,7 +229,12 @@ int ScenarioRunner::Run(const std::string& script, const std::string& fileName) 
         commands.push_back(*command);
     }
     if (!StartSession()) return 1;
-    for (const Command& c : commands) Execute(c);
+    for (const Command& c : commands) {
+        if (const std::string refused = Execute(c); !refused.empty()) {
+            err_ << fileName << ":" << c.line << ": " << refused << "\n";
+            return 2;
+        }
+    }
     return 0;
 }
 
@@ -232,7 +294,7 @@ void ScenarioRunner::PressLikeAPlayer(const std::string& buttonName) {
     RunFrames(2);
 }
 
-void ScenarioRunner::Execute(const Command& c) {
+std::string ScenarioRunner::Execute(const Command& c) {
     engine::Engine& e = session_->engine();
     if (c.name == "wait") {
         RunFrames(static_cast<int>(std::llround(c.numbers[0] / kFrame)));
@@ -259,7 +321,7 @@ void ScenarioRunner::Execute(const Command& c) {
                                     ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
                                     : engine::NetworkReachability::NotReachable);
     } else if (c.name == "restart") {
-        StartSession();
+        if (!StartSession()) return "restart: the game could not start again";
     } else if (c.name == "dump") {
         Dump();
     } else if (c.name == "screenshot") {
@@ -285,8 +347,7 @@ void ScenarioRunner::Execute(const Command& c) {
                 *RewardedPlacement(c.args[0]), [] { engine::Log::Info("show-ad: rewarded"); },
                 [] { engine::Log::Info("show-ad: no video"); });
     } else if (c.name == "add-money") {
-        if (UIManager::Instance) UIManager::Instance->RewardMoney(static_cast<float>(c.numbers[0]));
-        if (UIManager::Instance) UIManager::Instance->CheckAllButtonValidations();
+        return AddMoney(c.numbers[0]);
     } else if (c.name == "place-car") {
         if (PoolManager::Instance && RoadsManager::Instance) {
             PathCreator* path = RoadsManager::Instance->GetRandomPath();
@@ -296,14 +357,40 @@ void ScenarioRunner::Execute(const Command& c) {
                 PoolManager::Instance->AddCar(c.args[0], path);
         }
     }
+    return {};
+}
+
+// A developer command, but a saved balance below zero would stay with the
+// player: a debit larger than the balance is refused.
+std::string ScenarioRunner::AddMoney(double coins) {
+    UIManager* ui = UIManager::Instance;
+    SaveSystem* save = SaveSystem::Instance;
+    if (!ui || !save) {
+        engine::Log::Info("add-money: the game scene is not running");
+        return {};
+    }
+    const double balance = save->GetMoney();
+    if (coins < 0 && balance + coins < 0)
+        return "add-money " + Text(coins) + " would take the balance of " + Text(balance) +
+               " below zero; refused";
+    ui->RewardMoney(coins);
+    ui->CheckAllButtonValidations();
+    return {};
 }
 
 void ScenarioRunner::Dump() {
     engine::Engine& e = session_->engine();
     engine::Json log = engine::Json::array();
-    for (const auto& line : impl_->log.TakeNew()) log.push_back(line.text);
+    const engine::LogTail::Taken taken = impl_->log.Take();
+    if (taken.dropped > 0)
+        log.push_back("(" + std::to_string(taken.dropped) +
+                      " earlier log lines dropped: a dump keeps the last " +
+                      std::to_string(impl_->log.capacity()) + ")");
+    for (const auto& line : taken.lines) log.push_back(line.text);
     engine::Json dump = {
         {"time", e.time().time()}, {"store", DumpStore(e)}, {"state", DumpState(e)}, {"log", log}};
-    out_ << dump.dump() << "\n";
+    // A damaged save may hold keys or texts that are not UTF-8: each bad byte
+    // is written as U+FFFD (the same text every run) instead of stopping the run.
+    out_ << dump.dump(-1, ' ', false, engine::Json::error_handler_t::replace) << "\n";
     out_.flush();
 }

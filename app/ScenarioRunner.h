@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -20,7 +21,13 @@ public:
         std::vector<double> numbers;
     };
 
+    // A dump carries the log lines since the previous one, at most this many
+    // (the latest); older ones are counted in a first line instead, so a long
+    // run without dumps keeps its memory flat.
+    static constexpr size_t kLogLinesKept = 10000;
+
     ScenarioRunner(GameOptions options, std::ostream& out, std::ostream& err);
+    void SetLogLinesKept(size_t lines);
     ~ScenarioRunner();
 
     // Checks every line first; a line that cannot be understood stops the run
@@ -38,7 +45,9 @@ public:
 
 private:
     bool StartSession();
-    void Execute(const Command& command);
+    // Empty, or why the command was refused (the run stops with status 2).
+    std::string Execute(const Command& command);
+    std::string AddMoney(double coins);
     void PressLikeAPlayer(const std::string& buttonName);
     void RunFrames(int frames);
     void Dump();

@@ -42,6 +42,11 @@ struct FrameStats {
 };
 
 int RunScript(const CommandLine& cl, const GameOptions& options) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(cl.script, ec)) {
+        std::cerr << "the script " << cl.script << " is a folder, not a file\n";
+        return 2;
+    }
     std::ifstream in(cl.script);
     if (!in) {
         std::cerr << "cannot read the script " << cl.script << "\n";
@@ -137,6 +142,10 @@ int main(int argc, char** argv) {
         std::cout << cl->output;
         return 0;
     }
+    // Info lines (an "earned" line per car arrival) reach the terminal only
+    // with --logs; warnings and errors always do. Scenario dumps keep them all.
+    engine::Log::SetEchoToStderr(false);
+    engine::Log::AddStderrSink(cl->logs ? engine::LogLevel::Info : engine::LogLevel::Warning);
     GameOptions options;
     options.seed = cl->seed;
     options.offline = cl->offline;

@@ -59,6 +59,13 @@ void Log::SetEchoToStderr(bool echo) {
     gEcho = echo;
 }
 
+int Log::AddStderrSink(LogLevel minimum) {
+    return AddSink([minimum](const LogLine& line) {
+        if (line.level < minimum) return;
+        std::fprintf(stderr, "[%s] %s\n", LevelName(line.level), line.text.c_str());
+    });
+}
+
 LogCapture::LogCapture() {
     token_ = Log::AddSink([this](const LogLine& line) {
         std::lock_guard lock(mutex_);
@@ -101,6 +108,41 @@ void LogCapture::Clear() {
     std::lock_guard lock(mutex_);
     lines_.clear();
     taken_ = 0;
+}
+
+LogTail::LogTail(size_t capacity) : capacity_(capacity) {
+    token_ = Log::AddSink([this](const LogLine& line) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+        Trim();
+    });
+}
+
+LogTail::~LogTail() {
+    Log::RemoveSink(token_);
+}
+
+void LogTail::Trim() {
+    while (lines_.size() > capacity_) {
+        lines_.pop_front();
+        ++dropped_;
+    }
+}
+
+void LogTail::SetCapacity(size_t capacity) {
+    std::lock_guard lock(mutex_);
+    capacity_ = capacity;
+    Trim();
+}
+
+LogTail::Taken LogTail::Take() {
+    std::lock_guard lock(mutex_);
+    Taken taken{{lines_.begin(), lines_.end()}, dropped_};
+    lines_.clear();
+    // A deque keeps its blocks after clear(); give them back.
+    lines_.shrink_to_fit();
+    dropped_ = 0;
+    return taken;
 }
 
 }  // namespace engine

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -29,6 +31,9 @@ public:
 
     // Where lines go when no sink is installed: stderr unless silenced.
     static void SetEchoToStderr(bool echo);
+    // A sink that writes lines of `minimum` level and above to stderr, as
+    // "[level] text"; the terminal of a game run, beside any other sink.
+    static int AddStderrSink(LogLevel minimum);
     static const char* LevelName(LogLevel level);
 
 private:
@@ -60,6 +65,34 @@ private:
     mutable std::mutex mutex_;
     std::vector<LogLine> lines_;
     size_t taken_ = 0;
+    int token_;
+};
+
+// The lines written since the last Take, at most `capacity` of them: past that
+// the oldest go and are only counted, so memory stays flat however long
+// nobody takes them.
+class LogTail {
+public:
+    explicit LogTail(size_t capacity);
+    ~LogTail();
+    LogTail(const LogTail&) = delete;
+    LogTail& operator=(const LogTail&) = delete;
+
+    struct Taken {
+        std::vector<LogLine> lines;
+        size_t dropped = 0;  // older lines that did not fit
+    };
+    Taken Take();
+    size_t capacity() const { return capacity_; }
+    void SetCapacity(size_t capacity);
+
+private:
+    void Trim();
+
+    mutable std::mutex mutex_;
+    std::deque<LogLine> lines_;
+    size_t capacity_;
+    size_t dropped_ = 0;
     int token_;
 };
 

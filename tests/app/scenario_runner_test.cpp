@@ -6,6 +6,7 @@
 
 #include "app/ScenarioRunner.h"
 #include "platform/core/Log.h"
+#include "platform/store/SqliteStore.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -92,6 +93,18 @@ TEST(ScenarioRunner, ALineItDoesNotUnderstandStopsTheRunWithItsNumberAndTheReaso
         {"tap 1 2 2.5\n", "s.txt:1: TIMES must be a whole number of at least 1"},
         {"tap 1 2 3 4\n", "s.txt:1: expected: tap X Y [TIMES]"},
         {"claim now\n", "s.txt:1: expected: claim"},
+        // Numbers past an int of frames, off the screen or beyond any balance.
+        {"wait 40000000\n", "s.txt:1: SECONDS 40000000 is out of range, 0 to 3600000"},
+        {"wait 1e12\n", "s.txt:1: SECONDS 1000000000000 is out of range"},
+        {"frames 1e12\n", "s.txt:1: N 1000000000000 is out of range, 0 to 216000000"},
+        {"frames 2.5\n", "s.txt:1: N must be a whole number (frames N)"},
+        {"tap 100 100 1e10\n", "s.txt:1: TIMES 10000000000 is out of range, 1 to 100000"},
+        {"tap 721 100\n", "s.txt:1: X 721 is out of range, 0 to 720"},
+        {"tap 100 -1e30\n", "s.txt:1: a negative value (tap X Y [TIMES])"},
+        {"drag 0 0 10 1e20 1\n", "s.txt:1: Y2 1e+20 is out of range, 0 to 1280"},
+        {"drag 0 0 10 10 1e9\n", "s.txt:1: SECONDS 1000000000 is out of range, 0 to 3600"},
+        {"open-roads 1e10\n", "s.txt:1: N 10000000000 is out of range, 0 to 10000"},
+        {"add-money 1e300\n", "s.txt:1: COINS 1e+300 is out of range"},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;
@@ -116,6 +129,63 @@ TEST(ScenarioRunner, RestartKeepsWhatWasStoredAndNothingElse) {
                     dumps[0]["store"]["Money"].get<float>());
     EXPECT_NEAR(dumps[1]["time"].get<double>(), 1.5, 0.05);  // a fresh process clock
     EXPECT_TRUE(std::filesystem::exists(dir.path / "progress.db"));
+}
+
+TEST(ScenarioRunner, ADebitBelowZeroIsRefusedAndStopsTheRunWithItsLine) {
+    engine::Log::SetEchoToStderr(false);
+    std::ostringstream out, err;
+    ScenarioRunner runner(Options(), out, err);
+    EXPECT_EQ(runner.Run("wait 1.5\nadd-money -40\ndump\nadd-money -1e9\ndump\n", "m.txt"), 2);
+    EXPECT_NE(err.str().find("m.txt:4: add-money -1000000000 would take the balance of 60 below "
+                             "zero; refused"),
+              std::string::npos)
+        << err.str();
+    const auto dumps = Dumps(out.str());
+    ASSERT_EQ(dumps.size(), 1u) << "the run stops at the refused line";
+    EXPECT_EQ(dumps[0]["store"]["Money"].get<double>(), 60.0);
+}
+
+TEST(ScenarioRunner, ADumpKeepsOnlyTheLatestLogLinesAndSaysHowManyWentMissing) {
+    engine::Log::SetEchoToStderr(false);
+    std::ostringstream whole, capped, err;
+    ASSERT_EQ(ScenarioRunner(Options(), whole, err).Run(kThreeCars, "a"), 0) << err.str();
+    ScenarioRunner runner(Options(), capped, err);
+    runner.SetLogLinesKept(20);
+    ASSERT_EQ(runner.Run(std::string(kThreeCars) + "wait 1\ndump\n", "b"), 0) << err.str();
+
+    const engine::Json all = Dumps(whole.str())[0]["log"];
+    const auto dumps = Dumps(capped.str());
+    ASSERT_EQ(dumps.size(), 2u);
+    const engine::Json& log = dumps[0]["log"];
+    ASSERT_GT(all.size(), 30u);
+    ASSERT_EQ(log.size(), 21u);
+    EXPECT_EQ(log[0], "(" + std::to_string(all.size() - 20) +
+                          " earlier log lines dropped: a dump keeps the last 20)");
+    for (size_t i = 1; i < log.size(); ++i) EXPECT_EQ(log[i], all[all.size() - 21 + i]) << i;
+    // The next dump starts afresh, with no note.
+    const engine::Json& next = dumps[1]["log"];
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next[0].get<std::string>().find("dropped"), std::string::npos);
+}
+
+TEST(ScenarioRunner, KeysAndTextsThatAreNotUtf8AreDumpedWithReplacementCharacters) {
+    engine::Log::SetEchoToStderr(false);
+    TempDir dir;
+    {
+        auto store = engine::SqliteStore::Open(dir.path / "progress.db");
+        ASSERT_TRUE(store);
+        store->SetString("name\xFE", "caf\xC3(");
+        store->SetInt("car1x\xC0", 2);
+    }
+    std::ostringstream out, err;
+    ASSERT_EQ(ScenarioRunner(Options(dir.path), out, err).Run("wait 1.5\ndump\ndump\n", "u.txt"), 0)
+        << err.str();
+    const auto dumps = Dumps(out.str());
+    ASSERT_EQ(dumps.size(), 2u);
+    const engine::Json& store = dumps[0]["store"];
+    EXPECT_EQ(store["name\xEF\xBF\xBD"], "caf\xEF\xBF\xBD(");
+    EXPECT_EQ(store["car1x\xEF\xBF\xBD"], 2);
+    EXPECT_EQ(dumps[1]["store"], store) << "the same text every time";
 }
 
 namespace {
