@@ -14,14 +14,14 @@
 struct StationSpec {
     Enums::ID id = Enums::ID::A;
     glm::vec3 position{0.f};
-    float price = 0;
+    double price = 0;
     std::vector<int> paths;  // indices into roads, in the order they open here
 };
 
 struct RoadSpec {
     Enums::ID going = Enums::ID::A;
     Enums::ID comming = Enums::ID::B;
-    float price = 0;
+    double price = 0;
     std::vector<glm::vec3> goingPath;  // cubic bezier points: anchor, control, control, anchor...
     std::vector<glm::vec3> commingPath;
     std::vector<int> pieceGroups;  // pieces per group, in build order
@@ -40,11 +40,12 @@ struct PoolSpec {
 };
 
 struct TuningSpec {
-    float money = 0;       // first run's balance
-    float carPrice = 0;    // first run's car price
-    float mergePrice = 0;  // first run's merge price
-    float carPriceIncrement = 0;
-    float mergePriceIncrement = 0;
+    // Coins are doubles end to end: every coin counts at any balance.
+    double money = 0;       // first run's balance
+    double carPrice = 0;    // first run's car price
+    double mergePrice = 0;  // first run's merge price
+    double carPriceIncrement = 0;
+    double mergePriceIncrement = 0;
     int maxCarsInGame = 1;  // cars allowed per bought road
     float normalSpeed = 0;
     float fastSpeed = 0;
@@ -61,7 +62,7 @@ struct TuningSpec {
     float tapBoostTime = 2.f;          // the tap boost lasts this long after the last tap
     float feverTime = 16.f;            // fever runs one second less than this
     int totalNoOfTaps = 50;            // taps that fill the fever bar
-    float rewardCoins = 250.f;         // the cash reward and the drone pay this
+    double rewardCoins = 250;          // the cash reward and the drone pay this
     glm::vec3 mergePoint{0, 0, -3};
     std::array<float, 2> clampX{-20, 20};
     std::array<float, 2> clampZ{-40, 20};

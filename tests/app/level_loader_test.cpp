@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "app/LevelData.h"
 
@@ -80,6 +81,47 @@ TEST(LevelLoader, RejectsABrokenLevelNamingTheFileTheFieldAndTheReason) {
         {"cheaper level", [](engine::Json& j) { j["carLevels"][2]["money"] = 1; },
          "carLevels[2].money"},
         {"not an object", [](engine::Json& j) { j = engine::Json::array(); }, "level: must be"},
+        // Values past sane bounds, refused before anything is built.
+        {"car cap overflows an int",
+         [](engine::Json& j) { j["tuning"]["maxCarsInGame"] = 330382100; },
+         "tuning.maxCarsInGame: 330382100 is out of range, 1 to 10000"},
+        {"car cap past the largest map",
+         [](engine::Json& j) { j["tuning"]["maxCarsInGame"] = 5000; },
+         "tuning.maxCarsInGame: maxCarsInGame x roads = 65000 cars, at most 10000"},
+        {"whole number past an int", [](engine::Json& j) { j["pools"][1]["size"] = 4294967326u; },
+         "pools[1].size: 4294967326 is out of range, 1 to 10000"},
+        {"huge pool", [](engine::Json& j) { j["pools"][0]["size"] = 2000000; },
+         "pools[0].size: 2000000 is out of range, 1 to 10000"},
+        {"huge piece group", [](engine::Json& j) { j["roads"][0]["pieceGroups"] = {100000000}; },
+         "roads[0].pieceGroups[0]: 100000000 is out of range, 1 to 100"},
+        {"too many piece groups",
+         [](engine::Json& j) { j["roads"][0]["pieceGroups"] = std::vector<int>(51, 1); },
+         "roads[0].pieceGroups: 51 groups, at most 50"},
+        {"price beyond a float", [](engine::Json& j) { j["roads"][2]["price"] = 1e300; },
+         "roads[2].price: 1e+300 is out of range"},
+        {"falling car price", [](engine::Json& j) { j["tuning"]["carPriceIncrement"] = -5; },
+         "tuning.carPriceIncrement: -5 is out of range, 0 to"},
+        {"first balance beyond bounds", [](engine::Json& j) { j["tuning"]["money"] = 1e13; },
+         "tuning.money:"},
+        {"far-away station", [](engine::Json& j) { j["stations"][3]["position"][0] = 1e7; },
+         "stations[3].position[0]: 10000000 is out of range, -10000 to 10000"},
+        {"endless taps", [](engine::Json& j) { j["tuning"]["totalNoOfTaps"] = 1e9; },
+         "tuning.totalNoOfTaps: must be a whole number"},
+        {"too many taps", [](engine::Json& j) { j["tuning"]["totalNoOfTaps"] = 1000000000; },
+         "tuning.totalNoOfTaps: 1000000000 is out of range, 1 to 100000"},
+        {"day-long fever", [](engine::Json& j) { j["tuning"]["feverTime"] = 86400; },
+         "tuning.feverTime: 86400 is out of range"},
+        {"duplicate pool", [](engine::Json& j) { j["pools"][5]["name"] = "car1x"; },
+         "pools[5].name: \"car1x\" appears twice"},
+        {"long paths",
+         [](engine::Json& j) {
+             // A detour of two controls 9000 units out, on every road.
+             for (auto& road : j["roads"]) {
+                 road["goingPath"][1] = {9000, 0, 0};
+                 road["goingPath"][2] = {-9000, 0, 0};
+             }
+         },
+         "roads: the paths are"},
     };
     for (const Case& c : cases) {
         engine::Json json = ShippedLevel();
