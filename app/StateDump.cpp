@@ -49,7 +49,7 @@ Json DumpStore(engine::Engine& e) {
 
 namespace {
 
-Json Number(float v) {
+Json Number(double v) {
     return std::isfinite(v) ? Json(v) : Json(nullptr);
 }
 

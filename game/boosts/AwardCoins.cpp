@@ -8,7 +8,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "platform/ui/Label.h"
 
-float AwardCoins::awardCoinsNumber = 0;
+double AwardCoins::awardCoinsNumber = 0;
 
 namespace {
 constexpr const char* kGiftWaitKey = "EnteryGiftWait";

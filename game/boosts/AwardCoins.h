@@ -12,11 +12,11 @@ class Label;
 class AwardCoins : public engine::Component {
 public:
     // What a cash reward credits; copied from `coins` when this starts (0 before).
-    static float awardCoinsNumber;
+    static double awardCoinsNumber;
 
     engine::Label* rewardBtnText = nullptr;
     engine::Label* rewardDroneBtnText = nullptr;
-    float coins = 0;
+    double coins = 0;
     engine::GameObject* droneCashReward = nullptr;
 
     void Start() override;

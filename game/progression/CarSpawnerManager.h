@@ -27,8 +27,8 @@ public:
     std::string activeSprite;
     std::string disactiveSprite;
     engine::GameObject* watchAdsButton = nullptr;
-    float currentCarPrice = 0;
-    float incrementalPrice = 0;
+    double currentCarPrice = 0;
+    double incrementalPrice = 0;
     int maxCarsInGame = 0;  // per bought road
     int maxCarsCount = 0;
     int currentNoOfCars = 0;

@@ -39,8 +39,8 @@ public:
     engine::Transform* centreMergePoint = nullptr;
     engine::Transform* leftMergePoint = nullptr;
     engine::Transform* rightMergePoint = nullptr;
-    float currentMergePrice = 0;
-    float incrementalPrice = 0;
+    double currentMergePrice = 0;
+    double incrementalPrice = 0;
     float mergeAnimationDuration = 0.5f;
     std::string currentCarName;
     engine::Button* mergeCarButton = nullptr;

@@ -23,7 +23,7 @@
 RoadsManager* RoadsManager::Instance = nullptr;
 
 namespace {
-float PersistedMoney() {
+double PersistedMoney() {
     if (SaveSystem::Instance) return SaveSystem::Instance->GetMoney();
     return UIManager::Instance ? UIManager::Instance->money : 0.f;
 }
@@ -199,9 +199,9 @@ engine::Routine RoadsManager::ActivateRoads(Enums::BuyingMethod buyingMethod, in
     if (going) going->UnlockPath();
     if (comming) comming->UnlockPath();
     unlocking_ = false;
-    const float price = buyingMethod == Enums::BuyingMethod::BoughtByCurrency
-                            ? roads[static_cast<size_t>(index)].PriceForNewRoad
-                            : 0.f;
+    const double price = buyingMethod == Enums::BuyingMethod::BoughtByCurrency
+                             ? roads[static_cast<size_t>(index)].PriceForNewRoad
+                             : 0.f;
     if (UIManager::Instance) {
         UIManager::Instance->SubtractMoney(price);
     } else {
@@ -257,7 +257,7 @@ Enums::ButtonValidationState RoadsManager::CheckButtonValidation() {
         return state;
     }
 
-    const float price = roads[static_cast<size_t>(noOfUnlockedRoads)].PriceForNewRoad;
+    const double price = roads[static_cast<size_t>(noOfUnlockedRoads)].PriceForNewRoad;
     Enums::ButtonValidationState result;
     if (price <= PersistedMoney()) {
         SetShown(watchAdButton, false);

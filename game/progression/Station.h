@@ -11,7 +11,7 @@ class SpriteRenderer;
 struct Station {
     StationData* station = nullptr;
     engine::SpriteRenderer* lockImage = nullptr;
-    float stationPrice = 0;
+    double stationPrice = 0;
     std::string _stationNum;
 
     void SetRoadNum(const std::string& label) { _stationNum = label; }

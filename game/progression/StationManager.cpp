@@ -28,7 +28,7 @@ constexpr float kLockFadeTime = 0.3f;
 constexpr float kGrowTime = 0.3f;
 constexpr float kParticleHeight = 4.f;
 
-float PersistedMoney() {
+double PersistedMoney() {
     if (SaveSystem::Instance) return SaveSystem::Instance->GetMoney();
     return UIManager::Instance ? UIManager::Instance->money : 0.f;
 }
@@ -167,7 +167,7 @@ engine::Routine StationManager::ApplyStationUnlockEffect(int index,
         StartCoroutine(
             cameraManager->ReturnToMainCamera(Enums::CameraType::StateCamera, NextCameraTarget()));
     }
-    const float price =
+    const double price =
         buyingMethod == Enums::BuyingMethod::BoughtByCurrency ? record.stationPrice : 0.f;
     if (UIManager::Instance) {
         UIManager::Instance->SubtractMoney(price);
@@ -200,7 +200,7 @@ Enums::ButtonValidationState StationManager::CheckButtonValidation() {
         return state;
     }
 
-    const float price =
+    const double price =
         _stations[static_cast<size_t>(std::max(noOfUnlockedStations, 0))].stationPrice;
     Enums::ButtonValidationState result;
     if (price <= PersistedMoney()) {

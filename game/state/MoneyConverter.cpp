@@ -1,5 +1,9 @@
 #include "game/state/MoneyConverter.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
 #include "platform/core/Engine.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Label.h"
@@ -11,10 +15,15 @@ constexpr float kMillion = 1000000.f;
 constexpr float kThousand = 1000.f;
 }  // namespace
 
-std::string MoneyConverter::ToText(float money) {
+std::string MoneyConverter::ToText(double amount) {
     // Built by appending: g++ 12 warns falsely (-Wrestrict) on "$" + string at -O3.
     std::string text = "$";
-    // Single-precision division, as the labels have always shown it.
+    // The balance is a double, but the text is the single-precision one the
+    // labels have always shown (and a double past a float must not be cast).
+    const float money = std::isnan(amount)
+                            ? static_cast<float>(amount)
+                            : static_cast<float>(std::clamp(amount, -static_cast<double>(FLT_MAX),
+                                                            static_cast<double>(FLT_MAX)));
     if (money >= kMillion) {
         text += engine::FormatFixed2(money / kMillion);
         text += 'M';
@@ -27,7 +36,7 @@ std::string MoneyConverter::ToText(float money) {
     return text;
 }
 
-void MoneyConverter::ConvertMoneyToString(float money, engine::Label* label) {
+void MoneyConverter::ConvertMoneyToString(double money, engine::Label* label) {
     if (!label) return;
     label->text = ToText(money);
 }

@@ -13,10 +13,10 @@ public:
     static MoneyConverter* Instance;
 
     // The text of an amount; used for the balance and every price label.
-    static std::string ToText(float money);
+    static std::string ToText(double money);
 
     // Writes the text of `money` into `label`; a missing label is ignored.
-    void ConvertMoneyToString(float money, engine::Label* label);
+    void ConvertMoneyToString(double money, engine::Label* label);
 
     void Awake() override;
     void OnDestroy() override;

@@ -80,8 +80,8 @@ void SaveSystem::WarnOnce(const std::string& key, const std::string& problem) {
                          "; the stored value is kept until the game next writes it");
 }
 
-float SaveSystem::ReadFinite(const std::string& key, float fallback) {
-    const float value = Store().GetFloat(key, fallback);
+double SaveSystem::ReadFinite(const std::string& key, double fallback) {
+    const double value = Store().GetFloat(key, fallback);
     if (std::isfinite(value)) return value;
     WarnOnce(key, "is not a finite number, read as " + engine::FormatGeneral(fallback));
     return fallback;
@@ -105,30 +105,30 @@ int SaveSystem::ReadLevelCount() {
 
 // ---------------------------------------------------------------- money and prices
 
-float SaveSystem::GetMoney() {
+double SaveSystem::GetMoney() {
     Money = ReadFinite(kMoneyKey, configured_.money);
     return Money;
 }
 
-void SaveSystem::SetMoney(float money) {
+void SaveSystem::SetMoney(double money) {
     Money = money;
     Store().SetFloat(kMoneyKey, money);
 }
 
-float SaveSystem::GetCurrentCarPrice() {
+double SaveSystem::GetCurrentCarPrice() {
     return ReadFinite(kCarPriceKey, configured_.carPrice);
 }
 
-void SaveSystem::SetCurrentCarPrice(float price) {
+void SaveSystem::SetCurrentCarPrice(double price) {
     CurrentCarPrice = price;
     Store().SetFloat(kCarPriceKey, price);
 }
 
-float SaveSystem::GetCurrentMergePrice() {
+double SaveSystem::GetCurrentMergePrice() {
     return ReadFinite(kMergePriceKey, configured_.mergePrice);
 }
 
-void SaveSystem::SetCurrentMergePrice(float price) {
+void SaveSystem::SetCurrentMergePrice(double price) {
     CurrentMergePrice = price;
     Store().SetFloat(kMergePriceKey, price);
 }

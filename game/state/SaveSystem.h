@@ -32,9 +32,10 @@ public:
     int NumOfRoadsUnlocked = 0;
     int NumOfStationsUnlocked = 0;
     // Set these three before the object wakes: they are the first run's values.
-    float CurrentCarPrice = 0;
-    float CurrentMergePrice = 0;
-    float Money = 0;
+    // Coins are doubles, as the store keeps them: every coin counts at any balance.
+    double CurrentCarPrice = 0;
+    double CurrentMergePrice = 0;
+    double Money = 0;
     bool Music = true;
     bool SFX = true;
 
@@ -42,12 +43,12 @@ public:
     void OnEnable() override;
     void OnDestroy() override;
 
-    float GetMoney();
-    void SetMoney(float money);
-    float GetCurrentCarPrice();
-    void SetCurrentCarPrice(float price);
-    float GetCurrentMergePrice();
-    void SetCurrentMergePrice(float price);
+    double GetMoney();
+    void SetMoney(double money);
+    double GetCurrentCarPrice();
+    void SetCurrentCarPrice(double price);
+    double GetCurrentMergePrice();
+    void SetCurrentMergePrice(double price);
     int GetNumOfRoadsUnlocked();
     void SetNumOfRoadsUnlocked(int roads);
     int GetNumOfStationsUnlocked();
@@ -66,15 +67,15 @@ public:
 
 private:
     struct Configured {
-        float money = 0;
-        float carPrice = 0;
-        float mergePrice = 0;
+        double money = 0;
+        double carPrice = 0;
+        double mergePrice = 0;
     };
 
     void Load();
     void WriteSchemaVersionIfAbsent();
     engine::KeyValueStore& Store() const;
-    float ReadFinite(const std::string& key, float fallback);
+    double ReadFinite(const std::string& key, double fallback);
     int ReadCarCount(const std::string& key);
     int ReadLevelCount();
     // The switch for a stored 0 or 1; any other value keeps `current`.

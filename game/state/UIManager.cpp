@@ -40,7 +40,7 @@ using Placement = ZorbelSdkManager::RewardedPlacementName;
 using Method = Enums::BuyingMethod;
 
 // A NaN or infinite amount would spoil the stored balance for good.
-bool IsUsableAmount(float amount, const char* operation) {
+bool IsUsableAmount(double amount, const char* operation) {
     if (std::isfinite(amount)) return true;
     engine::Log::Warning(std::string("UIManager.") + operation + " ignored the amount " +
                          engine::FormatGeneral(amount));
@@ -104,9 +104,9 @@ void UIManager::LoadMoney() {
     WriteMoneyLabel();
 }
 
-float UIManager::AddMoney(float amount) {
+double UIManager::AddMoney(double amount) {
     if (!IsUsableAmount(amount, "AddMoney")) return 0;
-    const float added = static_cast<float>(MultiplierResult()) * amount;
+    const double added = MultiplierResult() * amount;
     money += added;
     Persist();
     WriteMoneyLabel();
@@ -114,7 +114,7 @@ float UIManager::AddMoney(float amount) {
     return added;
 }
 
-void UIManager::SubtractMoney(float ammount) {
+void UIManager::SubtractMoney(double ammount) {
     if (!IsUsableAmount(ammount, "SubtractMoney")) return;
     money -= ammount;
     Persist();
@@ -122,7 +122,7 @@ void UIManager::SubtractMoney(float ammount) {
     CheckAllButtonValidations();
 }
 
-void UIManager::RewardMoney(float amount) {
+void UIManager::RewardMoney(double amount) {
     if (!IsUsableAmount(amount, "RewardMoney")) return;
     SaveSystem* save = SaveSystem::Instance;
     if (!save) {
@@ -479,7 +479,7 @@ void UIManager::GiveRewardViaDroneButton() {
 }
 
 void UIManager::CashRewardFunction() {
-    const float sum = AwardCoins::awardCoinsNumber;
+    const double sum = AwardCoins::awardCoinsNumber;
     engine::Log::Info("rewarding...");
     engine::Log::Info(engine::FormatGeneral(sum) + "rewadfunction      ");
     RewardMoney(sum);

@@ -27,7 +27,7 @@ public:
 
     // ---------------------------------------------------------------- wallet
     // The balance; equal to the stored "Money" after every wallet operation.
-    float money = 0;
+    double money = 0;  // a double: every coin counts at any balance
     engine::Label* _moneyText = nullptr;
     // True while the cash multiplier runs: station earnings count three times.
     bool canMultiply = false;
@@ -35,11 +35,11 @@ public:
     // The balance from the store, written into the money label.
     void LoadMoney();
     // Credits station earnings (times the multiplier); returns what was added.
-    float AddMoney(float amount);
+    double AddMoney(double amount);
     // Debits a purchase; callers check affordability first. 0 just refreshes.
-    void SubtractMoney(float ammount);
+    void SubtractMoney(double ammount);
     // Credits a cash reward straight to the stored balance; buttons are not re-validated.
-    void RewardMoney(float amount);
+    void RewardMoney(double amount);
     int MultiplierResult();
 
     // ---------------------------------------------------------------- purchase buttons

@@ -16,7 +16,7 @@ struct RoadsData {
     Enums::ID GoingStationID = Enums::ID::A;
     PathCreator* CommingRoad = nullptr;
     Enums::ID CommingStationID = Enums::ID::B;
-    float PriceForNewRoad = 0;
+    double PriceForNewRoad = 0;
     std::string _roadNum;
 
     void SetRoadNum(const std::string& label) { _roadNum = label; }

@@ -21,7 +21,7 @@ int MemoryStore::GetInt(const std::string& key, int defaultValue) {
     return entry ? entry->i : defaultValue;
 }
 
-float MemoryStore::GetFloat(const std::string& key, float defaultValue) {
+double MemoryStore::GetFloat(const std::string& key, double defaultValue) {
     const Entry* entry = Find(key, Entry::Kind::Float);
     return entry ? entry->f : defaultValue;
 }
@@ -35,7 +35,7 @@ void MemoryStore::SetInt(const std::string& key, int value) {
     Replace(key, Entry::Kind::Int).i = value;
 }
 
-void MemoryStore::SetFloat(const std::string& key, float value) {
+void MemoryStore::SetFloat(const std::string& key, double value) {
     Replace(key, Entry::Kind::Float).f = value;
 }
 

@@ -12,10 +12,10 @@ namespace engine {
 class MemoryStore : public KeyValueStore {
 public:
     int GetInt(const std::string& key, int defaultValue = 0) override;
-    float GetFloat(const std::string& key, float defaultValue = 0.f) override;
+    double GetFloat(const std::string& key, double defaultValue = 0) override;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") override;
     void SetInt(const std::string& key, int value) override;
-    void SetFloat(const std::string& key, float value) override;
+    void SetFloat(const std::string& key, double value) override;
     void SetString(const std::string& key, const std::string& value) override;
     bool HasKey(const std::string& key) override;
     std::vector<Entry> AllEntries() override;

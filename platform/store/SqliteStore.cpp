@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -342,14 +341,9 @@ bool SqliteStore::Decode(sqlite3_stmt* row, Entry* entry) {
     if (kind == kFloatKind &&
         (type == SQLITE_FLOAT || type == SQLITE_INTEGER || type == SQLITE_NULL)) {
         // SQLite stores a NaN as NULL.
-        const double value = type == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
-                                                 : sqlite3_column_double(row, 2);
-        if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
-            ReportBadValue(entry->key, "holds " + std::to_string(value) + ", beyond a float");
-            return false;
-        }
         entry->kind = Entry::Kind::Float;
-        entry->f = static_cast<float>(value);
+        entry->f = type == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
+                                       : sqlite3_column_double(row, 2);
         return true;
     }
     if (kind == kStringKind && type == SQLITE_TEXT) {
@@ -386,7 +380,7 @@ int SqliteStore::GetInt(const std::string& key, int defaultValue) {
     return entry.i;
 }
 
-float SqliteStore::GetFloat(const std::string& key, float defaultValue) {
+double SqliteStore::GetFloat(const std::string& key, double defaultValue) {
     Entry entry;
     if (!Fetch(key, &entry) || entry.kind != Entry::Kind::Float) return defaultValue;
     return entry.f;
@@ -450,7 +444,7 @@ void SqliteStore::SetInt(const std::string& key, int value) {
     Write(key, kIntKind, [value](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value); });
 }
 
-void SqliteStore::SetFloat(const std::string& key, float value) {
+void SqliteStore::SetFloat(const std::string& key, double value) {
     Write(key, kFloatKind, [value](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, value); });
 }
 

@@ -30,12 +30,12 @@ class SharedStore : public engine::KeyValueStore {
 public:
     explicit SharedStore(std::shared_ptr<engine::MemoryStore> s) : s_(std::move(s)) {}
     int GetInt(const std::string& k, int d) override { return s_->GetInt(k, d); }
-    float GetFloat(const std::string& k, float d) override { return s_->GetFloat(k, d); }
+    double GetFloat(const std::string& k, double d) override { return s_->GetFloat(k, d); }
     std::string GetString(const std::string& k, const std::string& d) override {
         return s_->GetString(k, d);
     }
     void SetInt(const std::string& k, int v) override { s_->SetInt(k, v); }
-    void SetFloat(const std::string& k, float v) override { s_->SetFloat(k, v); }
+    void SetFloat(const std::string& k, double v) override { s_->SetFloat(k, v); }
     void SetString(const std::string& k, const std::string& v) override { s_->SetString(k, v); }
     bool HasKey(const std::string& k) override { return s_->HasKey(k); }
     std::vector<Entry> AllEntries() override { return s_->AllEntries(); }

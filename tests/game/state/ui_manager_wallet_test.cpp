@@ -20,7 +20,7 @@ using loopway::testing::StateFixture;
 // label, with one stand-in purchase check that tallies its runs.
 class WalletTest : public StateFixture {
 protected:
-    void BuildHud(float storedMoney) {
+    void BuildHud(double storedMoney) {
         store().SetFloat("Money", storedMoney);
         save_ = &AddSaveSystem();
         engine::Engine::BuildScope scope(engine_);
@@ -65,6 +65,25 @@ TEST_F(WalletTest, EarningsArePersistedShownAndReValidateTheButtons) {
     EXPECT_EQ(checks_, 1);
     EXPECT_EQ(ui_->validationCount, 1 + 1);  // the start, then the earning
 }
+
+// A float balance rounds a 5-coin earning to 8 above 2^26 and to nothing above 2^27.
+class LateGameWalletTest : public WalletTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(LateGameWalletTest, EveryCoinCounts) {
+    const double start = GetParam();
+    BuildHud(start);
+    StartScene();
+    for (int i = 0; i < 1000; ++i) ui_->AddMoney(5.f);
+    EXPECT_EQ(ui_->money, start + 5000);
+    EXPECT_EQ(store().GetFloat("Money"), start + 5000);
+    ui_->SubtractMoney(5.f);
+    EXPECT_EQ(ui_->money, start + 4995);
+    // The text is the one the label has always shown for the amount.
+    EXPECT_EQ(label_->text, MoneyConverter::ToText(static_cast<float>(start + 4995)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Balances, LateGameWalletTest,
+                         ::testing::Values(134217728.0 /* 2^27 */, 1099511627776.0 /* 2^40 */));
 
 TEST_F(WalletTest, TheCashMultiplierTriplesEarningsAndWhatIsReturned) {
     BuildHud(0.f);

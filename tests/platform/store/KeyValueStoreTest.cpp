@@ -210,6 +210,16 @@ TYPED_TEST(KeyValueStoreTest, ValuesOfEveryKindReadBackExactly) {
     for (const auto& entry : all) ExpectSameEntry(entry, (expected++)->second);
 }
 
+TYPED_TEST(KeyValueStoreTest, FloatsKeepEveryCoinOfALateGameBalance) {
+    // Past 2^24 a single-precision float drops coins; past 2^27 it drops a 5-coin earning.
+    const double balances[] = {134217728.0 + 5, 1099511627776.0 + 5, 1e15 + 1};
+    for (size_t i = 0; i < std::size(balances); ++i)
+        this->store().SetFloat("Money" + std::to_string(i), balances[i]);
+    this->Reopen();
+    for (size_t i = 0; i < std::size(balances); ++i)
+        EXPECT_EQ(this->store().GetFloat("Money" + std::to_string(i)), balances[i]);
+}
+
 TYPED_TEST(KeyValueStoreTest, LastWriteWins) {
     for (int money = 0; money <= 100; ++money) this->store().SetFloat("Money", money * 2.5f);
     this->store().SetInt("car1x", 3);

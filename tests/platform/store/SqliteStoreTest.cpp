@@ -261,7 +261,7 @@ TEST_F(SqliteStoreTest, ValuesEditedByHandReadAsDefaultAndAreReportedOnce) {
     const Case cases[] = {
         {"NumOfCars", "'int', 'three'"},
         {"car1x", "'int', 4294967296"},
-        {"Money", "'float', 1e300"},
+        {"Money", "'float', x'3f'"},
         {"CurrentCarPrice", "'float', 'cheap'"},
         {"canBuyFeverMode", "'string', x'74'"},
         {"sfx", "'int', 1.5"},
