@@ -376,6 +376,10 @@ CameraManager& BuildCamera(Engine& e, const LevelData& level, engine::Canvas& ca
     director.offset = t.cameraOffset;
     director.startingPoint = &start.transform();
     director.UICanvas = &canvas;
+    // The rig climbs once for every station after the two open from the first run.
+    director.highestRigHeight =
+        CameraManager::kDefaultRigHeight +
+        CameraManager::kRigRisePerStation * static_cast<float>(level.stations.size() - 2);
     return director;
 }
 

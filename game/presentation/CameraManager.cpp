@@ -1,5 +1,8 @@
 #include "game/presentation/CameraManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <string>
 
 #include "game/presentation/AudioManager.h"
@@ -11,7 +14,13 @@
 
 namespace {
 const char* const kRigHeightKey = "camerapos";
+
+std::string Text(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
 }
+}  // namespace
 
 void CameraManager::Start() {
     SetCanvasEnabled(true);
@@ -20,8 +29,22 @@ void CameraManager::Start() {
         return;
     }
     const glm::vec3 start = startingPoint->position();
-    const float height = engine().store().GetFloat(kRigHeightKey, kDefaultRigHeight);
-    transform().SetPosition({start.x, height, start.z});
+    transform().SetPosition({start.x, ReadRigHeight(), start.z});
+}
+
+// Read once a start; the stored value stays until the next station raises the rig.
+float CameraManager::ReadRigHeight() {
+    const double stored = engine().store().GetFloat(kRigHeightKey, kDefaultRigHeight);
+    const double lowest = lowestRigHeight;
+    const double highest = std::max(lowestRigHeight, highestRigHeight);
+    const double height = std::isfinite(stored) ? std::clamp(stored, lowest, highest) : lowest;
+    if (height != stored) {
+        engine::Log::Warning("CameraManager: stored \"" + std::string(kRigHeightKey) + "\" " +
+                             Text(stored) + " is outside this level's " + Text(lowest) + " to " +
+                             Text(highest) + "; using " + Text(height) +
+                             " until a station raises the rig");
+    }
+    return static_cast<float>(height);
 }
 
 void CameraManager::GotoNewCamera(Enums::CameraType type) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <limits>
+
 #include <glm/glm.hpp>
 
 #include "game/Enums.h"
@@ -29,6 +31,10 @@ public:
     engine::Transform* startingPoint = nullptr;
     engine::Canvas* UICanvas = nullptr;
     float delayForUnlock = 0.f;
+    // The rig heights the level can reach (the first run's, and one rise per
+    // station to buy): a damaged "camerapos" is read clamped to them.
+    float lowestRigHeight = kDefaultRigHeight;
+    float highestRigHeight = std::numeric_limits<float>::max();
 
     void Start() override;
 
@@ -45,4 +51,5 @@ private:
     void SetCanvasEnabled(bool enabled);
     void SetPriority(engine::VirtualCamera* camera, int priority);
     void RaiseRig();
+    float ReadRigHeight();
 };

@@ -1,6 +1,10 @@
 #include "game/progression/CarSpawnerManager.h"
 #include "game/tutorial/OnBoarding.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "game/presentation/AudioManager.h"
 #include "game/progression/RoadsManager.h"
 #include "game/state/MoneyConverter.h"
@@ -68,12 +72,45 @@ void CarSpawnerManager::Start() {
 void CarSpawnerManager::RespawnSavedCars() {
     SaveSystem& save = *SaveSystem::Instance;
     const int levels = save.NumOfCars;
+    std::vector<int> counts(static_cast<size_t>(levels));
+    for (int level = levels; level >= 1; --level)
+        counts[static_cast<size_t>(level - 1)] = HoldableCount(level, save);
     for (int level = 1; level <= levels; ++level) {
         const std::string name = CarPoolName(level);
-        const int count = save.GetNumOfCars(name);
+        const int count = counts[static_cast<size_t>(level - 1)];
         currentNoOfCars += count;
         for (int i = 0; i < count; ++i) StartCoroutine(SpawnCarsOnStart(name));
     }
+}
+
+// A damaged store can claim any number of cars (2147483647 would be as many
+// routines). A level holds what its pool has and, together with the levels
+// above it, what the car cap of the whole map leaves: the dearest cars are
+// kept first. The cap is the map's, not the bought roads': saved cars with no
+// road to drive on are still the player's. The stored count stays until the
+// next purchase or merge writes it.
+int CarSpawnerManager::HoldableCount(int level, SaveSystem& save) {
+    const std::string name = CarPoolName(level);
+    const int stored = save.GetNumOfCars(name);
+    const Pool* pool = PoolManager::Instance ? PoolManager::Instance->FindPool(name) : nullptr;
+    const std::int64_t mapCap =
+        RoadsManager::Instance ? std::int64_t{maxCarsInGame} *
+                                     static_cast<std::int64_t>(RoadsManager::Instance->roads.size())
+                               : maxCarsCount;
+    std::int64_t room = std::max<std::int64_t>(0, mapCap - heldAbove_);
+    if (PoolManager::Instance) room = std::min<std::int64_t>(room, pool ? pool->PoolSize : 0);
+    const int count = static_cast<int>(std::min<std::int64_t>(stored, room));
+    heldAbove_ += count;
+    if (count != stored) {
+        engine::Log::Warning("CarSpawnerManager: stored \"" + name + "\" " +
+                             std::to_string(stored) + " is more than this level can hold (" +
+                             (pool ? "a pool of " + std::to_string(pool->PoolSize) + ", "
+                                   : std::string("no pool, ")) +
+                             "a cap of " + std::to_string(mapCap) + " cars); using " +
+                             std::to_string(count));
+        save.LimitNumOfCars(name, count);
+    }
+    return count;
 }
 
 engine::Routine CarSpawnerManager::SpawnCarsOnStart(std::string carName) {

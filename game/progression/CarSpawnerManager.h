@@ -14,6 +14,8 @@ class Label;
 // Sells level-1 cars, caps the cars on the map by the bought roads, rebuilds
 // the saved cars of every level when the scene starts and keeps the add-car
 // button in step with the balance.
+class SaveSystem;
+
 class CarSpawnerManager : public engine::Component {
 public:
     static constexpr float kRespawnStep = 0.8f;
@@ -48,8 +50,11 @@ public:
 
 private:
     void RespawnSavedCars();
+    int HoldableCount(int level, SaveSystem& save);
     engine::Routine SpawnCarsOnStart(std::string carName);
     void SetButtonFace(bool active);
     void SetBadgeActive(bool value);
     void WritePrice();
+
+    int heldAbove_ = 0;  // saved cars of higher levels already respawning
 };

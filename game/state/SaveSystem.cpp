@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -20,11 +21,19 @@ const std::string kMusicKey = "music";
 const std::string kSfxKey = "sfx";
 const std::string kNumOfCarsKey = "NumOfCars";
 const std::string kSchemaKey = "SchemaVersion";
+const std::string kOnBoardingKey = "isOnBoardingPlayed";
 constexpr int kFirstRunStations = 2;
 constexpr int kCarsPerMerge = 3;
 
 std::string CarKey(int level) {
     return "car" + std::to_string(level) + "x";
+}
+
+std::string Text(double v) {
+    std::ostringstream out;
+    out.precision(15);
+    out << v;
+    return out.str();
 }
 }  // namespace
 
@@ -52,9 +61,9 @@ void SaveSystem::Load() {
     WriteSchemaVersionIfAbsent();
     NumOfRoadsUnlocked = Store().GetInt(kRoadsKey, 0);
     NumOfStationsUnlocked = Store().GetInt(kStationsKey, kFirstRunStations);
-    Money = ReadFinite(kMoneyKey, configured_.money);
-    CurrentCarPrice = ReadFinite(kCarPriceKey, configured_.carPrice);
-    CurrentMergePrice = ReadFinite(kMergePriceKey, configured_.mergePrice);
+    Money = ReadBalance();
+    CurrentCarPrice = ReadPrice(kCarPriceKey, configured_.carPrice);
+    CurrentMergePrice = ReadPrice(kMergePriceKey, configured_.mergePrice);
     Music = GetMusic();
     SFX = GetSFX();
     NumOfCars = ReadLevelCount();
@@ -62,6 +71,7 @@ void SaveSystem::Load() {
         const std::string key = CarKey(level);
         _carInfo.push_back({key, ReadCarCount(key)});
     }
+    CheckOnBoardingPlayed();
 }
 
 void SaveSystem::WriteSchemaVersionIfAbsent() {
@@ -80,11 +90,48 @@ void SaveSystem::WarnOnce(const std::string& key, const std::string& problem) {
                          "; the stored value is kept until the game next writes it");
 }
 
-double SaveSystem::ReadFinite(const std::string& key, double fallback) {
+// The balance may be below zero (a purchase paid after another from the same
+// coins), but not by more than any level's prices could take it.
+double SaveSystem::ReadBalance() {
+    const double value = Store().GetFloat(kMoneyKey, configured_.money);
+    if (!std::isfinite(value)) {
+        WarnOnce(kMoneyKey,
+                 "is not a finite number, read as " + engine::FormatGeneral(configured_.money));
+        return configured_.money;
+    }
+    if (value < kLowestBalance) {
+        WarnOnce(kMoneyKey, "is " + Text(value) + ", far below zero, read as 0");
+        return 0;
+    }
+    if (value > kHighestCoins) {
+        WarnOnce(kMoneyKey, "is " + Text(value) + ", read as " + Text(kHighestCoins));
+        return kHighestCoins;
+    }
+    return value;
+}
+
+double SaveSystem::ReadPrice(const std::string& key, double fallback) {
     const double value = Store().GetFloat(key, fallback);
-    if (std::isfinite(value)) return value;
-    WarnOnce(key, "is not a finite number, read as " + engine::FormatGeneral(fallback));
+    if (std::isfinite(value) && value > 0 && value <= kHighestCoins) return value;
+    // A price of nothing or less would pay the player for buying.
+    WarnOnce(key,
+             (std::isfinite(value) ? "is " + Text(value) : std::string("is not a finite number")) +
+                 ", read as " + Text(fallback));
     return fallback;
+}
+
+int SaveSystem::ReadOnBoardingPlayed(engine::KeyValueStore& store) {
+    return std::clamp(store.GetInt(kOnBoardingKey, 0), 0, 1);
+}
+
+// Anything else than 0 or 1 would leave the tutorial waiting for taps that the
+// fever bar no longer reports to it.
+void SaveSystem::CheckOnBoardingPlayed() {
+    const int stored = Store().GetInt(kOnBoardingKey, 0);
+    const int read = ReadOnBoardingPlayed(Store());
+    if (stored != read)
+        WarnOnce(kOnBoardingKey,
+                 "is " + std::to_string(stored) + ", read as " + std::to_string(read));
 }
 
 int SaveSystem::ReadCarCount(const std::string& key) {
@@ -106,7 +153,7 @@ int SaveSystem::ReadLevelCount() {
 // ---------------------------------------------------------------- money and prices
 
 double SaveSystem::GetMoney() {
-    Money = ReadFinite(kMoneyKey, configured_.money);
+    Money = ReadBalance();
     return Money;
 }
 
@@ -116,7 +163,7 @@ void SaveSystem::SetMoney(double money) {
 }
 
 double SaveSystem::GetCurrentCarPrice() {
-    return ReadFinite(kCarPriceKey, configured_.carPrice);
+    return ReadPrice(kCarPriceKey, configured_.carPrice);
 }
 
 void SaveSystem::SetCurrentCarPrice(double price) {
@@ -125,7 +172,7 @@ void SaveSystem::SetCurrentCarPrice(double price) {
 }
 
 double SaveSystem::GetCurrentMergePrice() {
-    return ReadFinite(kMergePriceKey, configured_.mergePrice);
+    return ReadPrice(kMergePriceKey, configured_.mergePrice);
 }
 
 void SaveSystem::SetCurrentMergePrice(double price) {
@@ -216,4 +263,8 @@ void SaveSystem::ResetNumOfCars(const std::string& carName) {
 
 int SaveSystem::GetNumOfCars(const std::string& carName) {
     return ReadCarCount(carName);
+}
+
+void SaveSystem::LimitNumOfCars(const std::string& carName, int count) {
+    if (CarInfo* info = FindCarInfo(carName); info && info->Count > count) info->Count = count;
 }

@@ -24,6 +24,10 @@ public:
     static constexpr int kSchemaVersion = 1;
     // No level has pools for more car levels than this; a larger "NumOfCars" is damage.
     static constexpr int kMaxCarLevels = 64;
+    // Plausible coins: a balance below the floor or above the ceiling, or a
+    // price past the ceiling, cannot come from play. Both stay exact in a double.
+    static constexpr double kLowestBalance = -1e6;
+    static constexpr double kHighestCoins = 1e15;
 
     static SaveSystem* Instance;
 
@@ -64,6 +68,13 @@ public:
     void ResetNumOfCars(const std::string& carName);
     // The stored count of the level, 0 when it was never registered.
     int GetNumOfCars(const std::string& carName);
+    // The count of a level as far as the map can hold it, when the store
+    // claims more: later changes count on from here. Nothing is written.
+    void LimitNumOfCars(const std::string& carName, int count);
+
+    // "isOnBoardingPlayed" as 0 or 1: a damaged value reads clamped (below 0
+    // as 0, above 1 as 1), so every reader agrees on whether the tutorial runs.
+    static int ReadOnBoardingPlayed(engine::KeyValueStore& store);
 
 private:
     struct Configured {
@@ -75,7 +86,10 @@ private:
     void Load();
     void WriteSchemaVersionIfAbsent();
     engine::KeyValueStore& Store() const;
-    double ReadFinite(const std::string& key, double fallback);
+    double ReadBalance();
+    // A price that is not a positive number up to kHighestCoins reads as `fallback`.
+    double ReadPrice(const std::string& key, double fallback);
+    void CheckOnBoardingPlayed();
     int ReadCarCount(const std::string& key);
     int ReadLevelCount();
     // The switch for a stored 0 or 1; any other value keeps `current`.

@@ -7,6 +7,7 @@
 
 #include "game/boosts/InterstitialLoader.h"
 #include "game/presentation/AudioManager.h"
+#include "game/state/SaveSystem.h"
 #include "game/state/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int kTapsForBoost = 3;
 constexpr float kFullBar = 0.99f;
 constexpr float kFeverPopupDelay = 10.f;
-constexpr const char* kOnBoardingKey = "isOnBoardingPlayed";
 constexpr const char* kCanBuyFeverKey = "canBuyFeverMode";
 
 // A bar's share; an unset (zero) denominator reads as empty rather than NaN.
@@ -126,8 +126,8 @@ void Configurations::Update() {
 void Configurations::CanBuyFeverMode() {
     if (!feverModeButton) return;
     engine::KeyValueStore& store = engine().store();
-    const bool available =
-        store.GetInt(kOnBoardingKey, 0) == 1 && store.GetString(kCanBuyFeverKey, "") == "true";
+    const bool available = SaveSystem::ReadOnBoardingPlayed(store) == 1 &&
+                           store.GetString(kCanBuyFeverKey, "") == "true";
     if (!available) {
         feverModeButton->gameObject().SetActive(false);
         return;
@@ -165,7 +165,7 @@ void Configurations::TapTap() {
     if (feverMode) return;
 
     if (engine().input().GetMouseButtonDown(0)) {
-        if (engine().store().GetInt(kOnBoardingKey, 0) == 0 && UIManager::Instance)
+        if (SaveSystem::ReadOnBoardingPlayed(engine().store()) == 0 && UIManager::Instance)
             UIManager::Instance->TapTapClicked();
         if (!CashMultiplierRuns() && !SpeedBoostRuns()) ++currentNoOfTaps;
         WriteTapsText();

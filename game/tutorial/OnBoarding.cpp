@@ -44,7 +44,7 @@ void OnBoarding::Start() {
     for (engine::GameObject* hint : {addRoadThumb, addCarThumb, mergeCarsThumb, tapTapThumb})
         Show(hint, false);
     engine::KeyValueStore& store = engine().store();
-    const int played = store.GetInt(kPlayedKey, 0);
+    const int played = SaveSystem::ReadOnBoardingPlayed(store);
     engine::Log::Info(std::to_string(played));
     if (played == 1) {
         gameObject().SetActive(false);

@@ -1,4 +1,5 @@
 #pragma once
+#include "game/state/SaveSystem.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/routines/Routine.h"
@@ -49,5 +50,5 @@ private:
 // Whether the tutorial is finished: from then on an unaffordable purchase is
 // offered for a rewarded video instead of being disabled.
 inline bool IsOnBoardingPlayed(engine::KeyValueStore& store) {
-    return store.GetInt("isOnBoardingPlayed", 0) == 1;
+    return SaveSystem::ReadOnBoardingPlayed(store) == 1;
 }

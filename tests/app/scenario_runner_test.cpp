@@ -190,6 +190,86 @@ TEST(ScenarioRunner, KeysAndTextsThatAreNotUtf8AreDumpedWithReplacementCharacter
 
 namespace {
 
+int LinesNaming(const engine::Json& log, const std::string& key) {
+    int n = 0;
+    for (const auto& line : log)
+        n += line.get<std::string>().find("\"" + key + "\"") != std::string::npos;
+    return n;
+}
+
+}  // namespace
+
+// A damaged save: every implausible value is read clamped with one line each,
+// the store keeps them until the game writes them, and the game plays on.
+TEST(ScenarioRunner, ADamagedSaveIsReadClampedAndPlaysOn) {
+    engine::Log::SetEchoToStderr(false);
+    TempDir dir;
+    {
+        auto store = engine::SqliteStore::Open(dir.path / "progress.db");
+        ASSERT_TRUE(store);
+        store->SetFloat("Money", -1e30);
+        store->SetFloat("CurrentCarPrice", -50);
+        store->SetFloat("camerapos", -1000);
+        store->SetInt("isOnBoardingPlayed", 5);
+        store->SetInt("onBoardingStep", 3);
+        store->SetInt("NumOfRoadsUnlocked", 1);
+    }
+    std::ostringstream out, err;
+    ASSERT_EQ(ScenarioRunner(Options(dir.path), out, err)
+                  .Run("wait 1.5\nwait 1\ndump\nadd-money 100\npress AddCar\nwait 1\ndump\n",
+                       "damaged.txt"),
+              0)
+        << err.str();
+    const auto d = Dumps(out.str());
+    ASSERT_EQ(d.size(), 2u);
+    const engine::Json& state = d[0]["state"];
+    EXPECT_EQ(state["UIManager"]["moneyText"], "$0");
+    EXPECT_EQ(state["CarSpawnerManager"]["currentCarPrice"], 10.0);  // the first run's price
+    EXPECT_EQ(state["CameraManager"]["rigHeight"], 63.0);
+    EXPECT_FALSE(state["OnBoarding"]["active"].get<bool>()) << "no tutorial stuck at its tap step";
+    EXPECT_TRUE(state["UIManager"]["tapBarShown"].get<bool>());
+    for (const char* key : {"Money", "CurrentCarPrice", "camerapos", "isOnBoardingPlayed"})
+        EXPECT_EQ(LinesNaming(d[0]["log"], key), 1) << key;
+    EXPECT_EQ(d[0]["store"]["Money"], -1e30);
+    EXPECT_EQ(d[0]["store"]["camerapos"], -1000.0);
+    EXPECT_EQ(d[0]["store"]["isOnBoardingPlayed"], 5);
+
+    // Buying a car costs its price; the damaged price never pays the player.
+    EXPECT_EQ(d[1]["store"]["Money"], 90.0);
+    EXPECT_EQ(d[1]["store"]["CurrentCarPrice"], 15.0);
+    EXPECT_EQ(d[1]["store"]["car1x"], 1);
+    EXPECT_EQ(LinesNaming(d[1]["log"], "Money"), 0) << "one line per start, not per read";
+}
+
+TEST(ScenarioRunner, AHugeStoredCarCountStartsWithWhatTheMapHolds) {
+    engine::Log::SetEchoToStderr(false);
+    TempDir dir;
+    {
+        auto store = engine::SqliteStore::Open(dir.path / "progress.db");
+        ASSERT_TRUE(store);
+        store->SetInt("NumOfRoadsUnlocked", 13);
+        store->SetInt("NumOfStatesUnlocked", 8);
+        store->SetInt("isOnBoardingPlayed", 1);
+        store->SetInt("NumOfCars", 2);
+        store->SetInt("car1x", 2147483647);
+        store->SetInt("car2x", 2147483647);
+    }
+    std::ostringstream out, err;
+    ASSERT_EQ(
+        ScenarioRunner(Options(dir.path), out, err).Run("wait 1.5\nwait 3\ndump\n", "huge.txt"), 0)
+        << err.str();
+    const auto d = Dumps(out.str());
+    ASSERT_EQ(d.size(), 1u);
+    // The level-2 pool holds 30 and the map 5 x 13 = 65 cars.
+    EXPECT_EQ(d[0]["state"]["CarSpawnerManager"]["currentNoOfCars"], 65);
+    EXPECT_EQ(d[0]["state"]["CarSpawnerManager"]["maxCarsCount"], 65);
+    EXPECT_EQ(LinesNaming(d[0]["log"], "car1x"), 1);
+    EXPECT_EQ(LinesNaming(d[0]["log"], "car2x"), 1);
+    EXPECT_EQ(d[0]["store"]["car1x"], 2147483647);
+}
+
+namespace {
+
 std::string ReadScript(const std::string& name) {
     std::ifstream in(std::string(LOOPWAY_SOURCE_DIR) + "/scripts/scenarios/" + name);
     std::stringstream text;

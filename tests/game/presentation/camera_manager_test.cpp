@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/ui/Canvas.h"
 
@@ -247,6 +250,36 @@ TEST_F(CameraManagerTest, TheRigHeightSurvivesRestarts) {
         manager().GotoNewCamera(Type::StateCamera);
         StartReturn(Type::StateCamera, {});
         scene_->RunFor(2 * kSwitch + 0.6f);
+    }
+}
+
+TEST_F(CameraManagerTest, ADamagedRigHeightIsReadClampedToTheLevelWithOneLine) {
+    struct Case {
+        double stored;
+        float height;
+    };
+    const Case cases[] = {{-1000, 63.f},
+                          {1e30, 81.f},
+                          {std::numeric_limits<double>::quiet_NaN(), 63.f},
+                          {-std::numeric_limits<double>::infinity(), 63.f},
+                          {72, 72.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store_->SetFloat("camerapos", c.stored);
+        scene_.reset();
+        engine::LogCapture log;
+        scene_ = std::make_unique<CameraScene>(store_, glm::vec3(0.f));
+        manager().highestRigHeight = 81.f;  // six stations to buy
+        scene_->Frames(1);
+        EXPECT_FLOAT_EQ(scene_->RigHeight(), c.height);
+        int lines = 0;
+        for (const auto& line : log.Lines())
+            lines += line.level == engine::LogLevel::Warning &&
+                     line.text.find("\"camerapos\"") != std::string::npos;
+        EXPECT_EQ(lines, c.height == c.stored ? 0 : 1);
+        const double kept = store_->GetFloat("camerapos");
+        EXPECT_TRUE(kept == c.stored || (std::isnan(kept) && std::isnan(c.stored)))
+            << "the stored value waits for the next station";
     }
 }
 

@@ -227,6 +227,46 @@ TEST_F(CarSpawner, ARestartPlacesTheSavedCarsOneAfterAnotherLevelOneFirst) {
     EXPECT_EQ(spawner->currentNoOfCars, 5);
 }
 
+// A damaged store may claim any count: a level gets what its pool holds and
+// what the map's cap (5 cars x 2 roads here) leaves after the levels above it.
+TEST_F(CarSpawner, DamagedSavedCountsAreReadAsTheMapCanHoldThemDearestFirst) {
+    constexpr int kHuge = 2147483647;
+    struct Case {
+        const char* name;
+        std::vector<int> stored;
+        std::vector<int> placed;  // per level, level 1 first
+        int warnings;
+    };
+    const Case cases[] = {
+        {"one huge level", {kHuge}, {10}, 1},
+        {"every level huge, no overflow", {kHuge, kHuge, kHuge}, {4, 4, 2}, 3},
+        {"over one pool", {3, 9}, {3, 4}, 1},
+        {"fits", {3, 4}, {3, 4}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CarsScene scene;
+        scene.Build([&](CarsGiven& g) { g.storedCars = c.stored; });
+        int total = 0;
+        for (int n : c.placed) total += n;
+        EXPECT_EQ(scene.spawner->currentNoOfCars, total);
+        int warnings = 0;
+        for (const auto& line : scene.log_.Lines())
+            warnings += line.level == engine::LogLevel::Warning &&
+                        line.text.find("is more than this level can hold") != std::string::npos;
+        EXPECT_EQ(warnings, c.warnings);
+        scene.Advance(0.8f * static_cast<float>(total) + 1);
+        for (size_t level = 0; level < c.placed.size(); ++level) {
+            EXPECT_EQ(scene.CarsOnMap(static_cast<int>(level) + 1), c.placed[level]) << level + 1;
+            // The store keeps its value until the game writes the key again.
+            EXPECT_EQ(scene.Stored(static_cast<int>(level) + 1), c.stored[level]);
+        }
+        // The next change counts on from what the map holds.
+        SaveSystem::Instance->SetNumOfCars("car1x");
+        EXPECT_EQ(scene.Stored(1), c.placed[0] + 1);
+    }
+}
+
 TEST_F(CarSpawner, ARestartWithoutRoadsLogsOncePerSavedCarAndPlacesNone) {
     Build([&](CarsGiven& g) {
         g.roads = 0;

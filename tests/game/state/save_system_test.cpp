@@ -297,54 +297,108 @@ TEST_F(SaveSystemTest, ANegativeCarCountReadsAsZeroWithOneLogLine) {
     EXPECT_EQ(store().GetInt("car2x"), 1);
 }
 
+// What a stored balance or price reads as; NaN: the configured first-run value.
 struct FloatCase {
     const char* key;
-    float stored;
+    double stored;
+    double read;
 };
 
 void PrintTo(const FloatCase& c, std::ostream* os) {
     *os << c.key << " = " << c.stored;
 }
 
-class SaveSystemNonFiniteTest : public StateFixture,
-                                public ::testing::WithParamInterface<FloatCase> {
+constexpr double kConfigured = std::numeric_limits<double>::quiet_NaN();
+
+class SaveSystemImplausibleTest : public StateFixture,
+                                  public ::testing::WithParamInterface<FloatCase> {
 protected:
-    float Configured(const std::string& key) const {
+    double Expected(const std::string& key) const {
+        if (!std::isnan(GetParam().read)) return GetParam().read;
         if (key == "Money") return kFirstMoney;
         if (key == "CurrentCarPrice") return kFirstCarPrice;
         return kFirstMergePrice;
     }
-    float Loaded(const SaveSystem& save, const std::string& key) const {
+    double Loaded(const SaveSystem& save, const std::string& key) const {
         if (key == "Money") return save.Money;
         if (key == "CurrentCarPrice") return save.CurrentCarPrice;
         return save.CurrentMergePrice;
     }
-    float Read(SaveSystem& save, const std::string& key) const {
+    double Read(SaveSystem& save, const std::string& key) const {
         if (key == "Money") return save.GetMoney();
         if (key == "CurrentCarPrice") return save.GetCurrentCarPrice();
         return save.GetCurrentMergePrice();
     }
 };
 
-TEST_P(SaveSystemNonFiniteTest, ReadsAsTheConfiguredValueAndLogsOnce) {
+TEST_P(SaveSystemImplausibleTest, ReadsClampedLogsOnceAndLeavesTheStoredValue) {
     const std::string key = GetParam().key;
     store().SetFloat(key, GetParam().stored);
 
     SaveSystem& save = AddSaveSystem();
 
-    EXPECT_FLOAT_EQ(Loaded(save, key), Configured(key));
-    EXPECT_FLOAT_EQ(Read(save, key), Configured(key));
-    EXPECT_FLOAT_EQ(Read(save, key), Configured(key));
+    EXPECT_EQ(Loaded(save, key), Expected(key));
+    EXPECT_EQ(Read(save, key), Expected(key));
+    EXPECT_EQ(Read(save, key), Expected(key));
     EXPECT_EQ(LinesNaming(key), 1);
-    EXPECT_FALSE(std::isfinite(store().GetFloat(key))) << "the stored value is left alone";
+    const double kept = store().GetFloat(key);
+    EXPECT_TRUE(kept == GetParam().stored || (std::isnan(kept) && std::isnan(GetParam().stored)))
+        << "the stored value is left alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, SaveSystemNonFiniteTest,
-    ::testing::Values(FloatCase{"Money", std::numeric_limits<float>::quiet_NaN()},
-                      FloatCase{"Money", -std::numeric_limits<float>::infinity()},
-                      FloatCase{"CurrentCarPrice", std::numeric_limits<float>::infinity()},
-                      FloatCase{"CurrentMergePrice", std::numeric_limits<float>::quiet_NaN()}));
+    Values, SaveSystemImplausibleTest,
+    ::testing::Values(
+        FloatCase{"Money", std::numeric_limits<double>::quiet_NaN(), kConfigured},
+        FloatCase{"Money", -std::numeric_limits<double>::infinity(), kConfigured},
+        FloatCase{"Money", -1e30, 0}, FloatCase{"Money", -1000001, 0},
+        FloatCase{"Money", 1e300, SaveSystem::kHighestCoins},
+        FloatCase{"CurrentCarPrice", std::numeric_limits<double>::infinity(), kConfigured},
+        FloatCase{"CurrentCarPrice", -50, kConfigured},
+        FloatCase{"CurrentCarPrice", 0, kConfigured},
+        FloatCase{"CurrentCarPrice", 1e16, kConfigured},
+        FloatCase{"CurrentMergePrice", std::numeric_limits<double>::quiet_NaN(), kConfigured},
+        FloatCase{"CurrentMergePrice", -1, kConfigured}));
+
+TEST_F(SaveSystemTest, PlausibleBalancesAndPricesAreReadAsStoredWithoutALine) {
+    store().SetFloat("Money", -5);  // a debit after an unlock can leave a small debt
+    store().SetFloat("CurrentCarPrice", 1e12);
+    store().SetFloat("CurrentMergePrice", 0.5);
+    SaveSystem& save = AddSaveSystem();
+    EXPECT_EQ(save.GetMoney(), -5);
+    EXPECT_EQ(save.GetCurrentCarPrice(), 1e12);
+    EXPECT_EQ(save.GetCurrentMergePrice(), 0.5);
+    EXPECT_EQ(
+        LinesNaming("Money") + LinesNaming("CurrentCarPrice") + LinesNaming("CurrentMergePrice"),
+        0);
+}
+
+// Anything but 0 or 1 left the tutorial waiting at its tap step for taps the
+// fever bar only reports while the flag is 0.
+struct FlagCase {
+    int stored;
+    int read;
+};
+
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << c.stored;
+}
+
+class SaveSystemTutorialFlagTest : public StateFixture,
+                                   public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(SaveSystemTutorialFlagTest, ReadsAsZeroOrOneWithOneLineForADamagedValue) {
+    store().SetInt("isOnBoardingPlayed", GetParam().stored);
+    AddSaveSystem();
+    EXPECT_EQ(SaveSystem::ReadOnBoardingPlayed(store()), GetParam().read);
+    EXPECT_EQ(SaveSystem::ReadOnBoardingPlayed(store()), GetParam().read);
+    EXPECT_EQ(LinesNaming("isOnBoardingPlayed"), GetParam().stored == GetParam().read ? 0 : 1);
+    EXPECT_EQ(store().GetInt("isOnBoardingPlayed"), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SaveSystemTutorialFlagTest,
+                         ::testing::Values(FlagCase{5, 1}, FlagCase{-3, 0}, FlagCase{2147483647, 1},
+                                           FlagCase{0, 0}, FlagCase{1, 1}));
 
 TEST_F(SaveSystemTest, TheConfiguredBalanceStaysTheFallbackAfterTheBalanceChanged) {
     SaveSystem& save = AddSaveSystem();
