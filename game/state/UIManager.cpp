@@ -457,6 +457,10 @@ void UIManager::OnFeverModeClaim() {
 }
 
 engine::Routine UIManager::EnableCashRewadOanel() {
+    // One cash reward offer a scene: every answer of the fever popup (each Claim
+    // press, then No thanks) asks for it, and a declined offer must not come back.
+    if (cashRewardOffered) co_return;
+    cashRewardOffered = true;
     engine::Log::Info("Cash Reward activate panel");
     co_await engine::WaitForSeconds{kRewardPopupDelay};
     engine::Log::Info("Cash Reward activate panel after wait");
