@@ -11,25 +11,29 @@ constexpr float kMillion = 1000000.f;
 constexpr float kThousand = 1000.f;
 }  // namespace
 
-std::string MoneyConverter::ToText(float money) {
+char MoneyConverter::DecimalSeparator() {
+    return Instance ? Instance->decimalSeparator : '.';
+}
+
+std::string MoneyConverter::ToText(float money, char separator) {
     // Built by appending: g++ 12 warns falsely (-Wrestrict) on "$" + string at -O3.
     std::string text = "$";
     // Single-precision division, as the labels have always shown it.
     if (money >= kMillion) {
-        text += engine::FormatFixed2(money / kMillion);
+        text += engine::FormatFixed2(money / kMillion, separator);
         text += 'M';
     } else if (money >= kThousand) {
-        text += engine::FormatFixed2(money / kThousand);
+        text += engine::FormatFixed2(money / kThousand, separator);
         text += 'K';
     } else {
-        text += engine::FormatGeneral(money);
+        text += engine::FormatGeneral(money, separator);
     }
     return text;
 }
 
 void MoneyConverter::ConvertMoneyToString(float money, engine::Label* label) {
     if (!label) return;
-    label->text = ToText(money);
+    label->text = ToText(money, decimalSeparator);
 }
 
 void MoneyConverter::Awake() {

@@ -422,7 +422,9 @@ engine::Routine UIManager::CashMultiplierTimer() {
     if (TapTapProgressBar) TapTapProgressBar->gameObject().SetActive(false);
     while (elapsed < total) {
         elapsed += 1.f;
-        if (secondsText) secondsText->text = engine::FormatGeneral(total - elapsed);
+        if (secondsText)
+            secondsText->text =
+                engine::FormatGeneral(total - elapsed, MoneyConverter::DecimalSeparator());
         canMultiply = true;
         if (cashMultiplierClockObjectFillBar)
             cashMultiplierClockObjectFillBar->SetFillAmount(1.f - elapsed / total);
