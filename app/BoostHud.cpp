@@ -192,7 +192,7 @@ void MakeSettingsPanel(Engine& e, Transform& canvas, SettingsPanel& settings) {
 }  // namespace
 
 void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManager& uiManager,
-                   Configurations& configurations) {
+                   Configurations& configurations, char decimalSeparator) {
     UIManager* ui = &uiManager;
     Configurations* config = &configurations;
     const TuningSpec& tuning = level.tuning;
@@ -265,8 +265,9 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
                    multiplierButton.button->transform());
     ui->cashRewardPopup = &MakePopup(
         e, popups, "RewardCashPopup", "FREE CASH",
-        "Watch a video for " + engine::FormatGeneral(tuning.rewardCoins) + " coins!", kReward,
-        Enums::AdButtonType::RewardCashButton, rewardButton.button->transform());
+        "Watch a video for " + engine::FormatGeneral(tuning.rewardCoins, decimalSeparator) +
+            " coins!",
+        kReward, Enums::AdButtonType::RewardCashButton, rewardButton.button->transform());
 
     MakeSettingsPanel(e, canvas, settings);
 

@@ -14,5 +14,6 @@ class UIManager;
 // the settings panel and the tap effect. Wires them into the HUD controller,
 // the speed settings, the tutorial and the reward sum, all made here or
 // before. Call after the purchase buttons exist, inside the scene's build.
+// Number texts are written with the player's decimal separator.
 void BuildBoostHud(engine::Engine& e, const LevelData& level, engine::Transform& canvas,
-                   UIManager& ui, Configurations& config);
+                   UIManager& ui, Configurations& config, char decimalSeparator = '.');

@@ -414,7 +414,7 @@ engine::Prefab MakeCarPrefab(const CarLevelSpec& def) {
             }};
 }
 
-void BuildGameScene(Engine& e, const LevelData& level) {
+void BuildGameScene(Engine& e, const LevelData& level, char decimalSeparator) {
     BuildPersistentManagers(e, level);
     BuildPools(e, level);
     auto& config = e.CreateObject("Configurations").AddComponent<Configurations>();
@@ -427,7 +427,9 @@ void BuildGameScene(Engine& e, const LevelData& level) {
     CameraManager& cameras = BuildCamera(e, level, *hud.canvas);
     const Network network = BuildNetwork(e, level, cameras);
     UIManager& ui = BuildPurchases(e, level, hud, network);
-    BuildBoostHud(e, level, hud.canvas->transform(), ui, config);
+    if (auto* formatter = e.FindObjectOfType<MoneyConverter>())
+        formatter->decimalSeparator = decimalSeparator;
+    BuildBoostHud(e, level, hud.canvas->transform(), ui, config, decimalSeparator);
     e.CreateObject("InternetManager").AddComponent<InternetManager>();
     e.CreateObject("InterstitialLoader").AddComponent<InterstitialLoader>().maxTime =
         level.tuning.interstitialSeconds;

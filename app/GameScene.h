@@ -13,8 +13,8 @@ constexpr int kStationLayer = 9;
 
 // Builds the game scene's objects and links from the level data. Call inside
 // the scene's builder (or an Engine::BuildScope) so every field is set before
-// any component wakes.
-void BuildGameScene(engine::Engine& engine, const LevelData& level);
+// any component wakes. Number texts use `decimalSeparator`, the player's.
+void BuildGameScene(engine::Engine& engine, const LevelData& level, char decimalSeparator = '.');
 
 // Makes the car template of one level.
 engine::Prefab MakeCarPrefab(const CarLevelSpec& def);

@@ -96,8 +96,9 @@ void GameSession::OpenStore() {
 void GameSession::RegisterScenes() {
     engine_->RegisterScene(kBootScene, "Splash",
                            [this](engine::Engine& e) { BuildBootScene(e, options_); });
-    engine_->RegisterScene(kGameScene, "Game",
-                           [this](engine::Engine& e) { BuildGameScene(e, level_); });
+    engine_->RegisterScene(kGameScene, "Game", [this](engine::Engine& e) {
+        BuildGameScene(e, level_, options_.decimalSeparator);
+    });
 }
 
 void BuildBootScene(engine::Engine& e, const GameOptions& options) {

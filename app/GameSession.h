@@ -15,6 +15,7 @@ struct GameOptions {
     float splashDelay = 1.0f;
     std::string ads;                   // the simulated advert network, as for --ads
     std::string platform = "Android";  // which record of GameIdsFile the desktop build uses
+    char decimalSeparator = '.';       // of the player's numbers, from the locale at start
 };
 
 // One run of the game: the engine with its store and assets, the boot scene

@@ -10,6 +10,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PressBlocker.h"
 #include "platform/ui/RectTransform.h"
 
 using engine::GameObject;
@@ -37,6 +38,8 @@ void SdkOverlays::Awake() {
     advert_ = &Panel("Advert", {720, 1280}, {0.08f, 0.09f, 0.14f, 1.f});
     advertTitle_ = &Text(*advert_, "AdTitle", {0, -100}, 48);
     advertCountdown_ = &Text(*advert_, "AdCountdown", {0, 40}, 40);
+    // The game pays a rewarded video when it is closed, early or not: the screen says so.
+    Text(*advert_, "AdNote", {0, 120}, 26).text = kAdvertNote;
     advertClose_ = &ButtonIn(*advert_, "AdClose", "Close", {220, 540}, [this] {
         if (hub) hub->mediation().PressClose();
     });
@@ -62,6 +65,9 @@ void SdkOverlays::Awake() {
         if (answerConsent) answerConsent(false);
     });
 
+    // No press on the advert or on a dialog is a tap of the game under it.
+    for (GameObject* cover : {advert_, review_, consent_})
+        cover->AddComponent<engine::PressBlocker>();
     for (GameObject* panel : {advert_, review_, consent_, console_}) panel->SetActive(false);
 }
 
@@ -100,9 +106,9 @@ void SdkOverlays::SyncAdvert() {
     advertTitle_->text =
         std::string(ad->isTest ? "TEST AD\n" : "") + ad->networkName + "\n" + ad->placement;
     advertCountdown_->text =
-        ad->canClose ? "Reward earned"
-                     : "Reward in " + std::to_string(static_cast<int>(std::ceil(ad->secondsLeft)));
-    advertClose_->interactable = true;  // closing early forfeits the reward
+        ad->canClose ? "Advert over"
+                     : "Ends in " + std::to_string(static_cast<int>(std::ceil(ad->secondsLeft)));
+    advertClose_->interactable = true;  // closable at any time; the game pays all the same
 }
 
 void SdkOverlays::SyncReview() {

@@ -16,11 +16,16 @@ class SdkHub;
 
 // What the outside SDKs put on screen, drawn as HUD objects above the game:
 // the full-screen advert with its countdown and close button, the advert
-// consent question, the store review dialog and the debug console. Set `hub`
+// consent question, the store review dialog and the debug console. No press on
+// the advert or on a dialog reaches the game under it. Set `hub`
 // (and the consent hooks) before the object wakes; it keeps itself across
 // scene loads with the facade that owns the hub.
 class SdkOverlays : public engine::Component {
 public:
+    // Under the advert's countdown. True to what happens: the game grants a
+    // rewarded video when its advert closes, whether early or at the end.
+    static constexpr const char* kAdvertNote = "Close at any time: you keep the reward";
+
     engine::sdk::SdkHub* hub = nullptr;
     std::function<bool()> needsConsent;       // the question is shown while this says so
     std::function<void(bool)> answerConsent;  // ConsentYes / ConsentNo

@@ -5,6 +5,8 @@
 class AirbridgeManager : public engine::Component {
 public:
     static AirbridgeManager* Agent();
+    // The stored instance or null; never creates one (for the state dump).
+    static AirbridgeManager* Current() { return _instance; }
 
     void Initialize();
 

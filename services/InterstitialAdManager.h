@@ -9,6 +9,8 @@
 class InterstitialAdManager : public engine::Component {
 public:
     static InterstitialAdManager* Agent();
+    // The stored instance or null; never creates one (for the state dump).
+    static InterstitialAdManager* Current() { return _instance; }
 
     std::string adFailedMessage = "null";
     ZorbelSdkManager::CallBack interstitialCallBack;

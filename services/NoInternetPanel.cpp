@@ -5,6 +5,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PressBlocker.h"
 #include "platform/ui/RectTransform.h"
 #include "services/Reconnect.h"
 
@@ -65,6 +66,8 @@ engine::Prefab NoInternetPanel::Template() {
                 root.AddComponent<engine::RectTransform>().sizeDelta = {720, 1280};
                 root.transform().SetLocalPosition({360, 640, 0});
                 auto& reconnect = root.AddComponent<Reconnect>();
+                // No press on the panel is a tap of the game under it.
+                root.AddComponent<engine::PressBlocker>();
                 AddVeil(root);
                 AddMessage(root);
                 AddRetryButton(root, reconnect);

@@ -13,6 +13,8 @@ struct AdInfo;
 class RewardedAdManager : public engine::Component {
 public:
     static RewardedAdManager* Agent();
+    // The stored instance or null; never creates one (for the state dump).
+    static RewardedAdManager* Current() { return _instance; }
 
     int retryAttempt = 0;
     ZorbelSdkManager::CallBack rewardedSuccessCallBack;

@@ -4,5 +4,9 @@
 #include "services/ServiceSdks.h"
 
 void SdkHubTicker::Update() {
-    ServiceSdks::Hub().Update(engine().time().unscaledDeltaTime());
+    engine::sdk::SdkHub& hub = ServiceSdks::Hub();
+    hub.Update(engine().time().unscaledDeltaTime());
+    // A full-screen advert covers the game as a phone's advert screen does: the game is paused
+    // under it, while the SDK above goes on counting real time.
+    engine().time().SetPaused(hub.mediation().activeAdvert().has_value());
 }

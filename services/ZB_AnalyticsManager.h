@@ -11,6 +11,8 @@ public:
     static const char* TypeName(AnalyticsTypes type);
 
     static ZB_AnalyticsManager* Agent();
+    // The stored instance or null; never creates one (for the state dump).
+    static ZB_AnalyticsManager* Current() { return _instance; }
 
     // Runs every step again on each call: the SDKs are asked to start and register anew.
     void InIt();

@@ -15,6 +15,7 @@
 #include "app/ScenarioRunner.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/core/Log.h"
+#include "platform/core/NumberLocale.h"
 #include "platform/sdl/DriverTime.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlBackend.h"
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
     options.logs = cl->logs;
     options.ads = cl->ads;
     options.platform = cl->platform;
+    // Once, here: the player's number settings shape the HUD's texts and nothing else
+    // (no global locale is set, so files and scripts are read with "." always).
+    options.decimalSeparator = engine::DecimalSeparatorFromEnvironment();
     if (!cl->dataDir.empty()) {
         options.dataDir = cl->dataDir;
         std::error_code ec;

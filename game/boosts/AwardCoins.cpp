@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/state/MoneyConverter.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberFormat.h"
@@ -21,7 +22,8 @@ void ShowDrone(engine::GameObject* drone, bool shown) {
 
 void AwardCoins::Start() {
     awardCoinsNumber = coins;
-    const std::string label = "$" + engine::FormatGeneral(coins);
+    const std::string label =
+        "$" + engine::FormatGeneral(coins, MoneyConverter::DecimalSeparator());
     if (rewardBtnText) {
         rewardBtnText->text = label;
     } else {

@@ -1,5 +1,6 @@
 #include "game/boosts/DroneButton.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/ui/RectTransform.h"
@@ -31,7 +32,8 @@ void DroneButton::Start() {
 }
 
 void DroneButton::Update() {
-    if (!buttonObj) return;
+    // Its step is per frame, not per second, so a paused game must hold it still itself.
+    if (!buttonObj || engine().time().paused()) return;
     transform().SetPosition(MoveTowards(CurrentPosition(), destination, speed));
     if (NeedsNewDestination(CurrentPosition())) ChooseDestination();
 }

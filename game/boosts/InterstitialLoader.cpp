@@ -15,7 +15,7 @@ void InterstitialLoader::OnDestroy() {
 }
 
 void InterstitialLoader::Update() {
-    if (canLoadInterstitial) return;
+    if (canLoadInterstitial || engine().time().paused()) return;
     // Real seconds: slow motion must not stretch the time between adverts.
     currentTime += engine().time().unscaledDeltaTime();
     if (currentTime >= maxTime) canLoadInterstitial = true;

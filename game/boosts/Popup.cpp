@@ -71,6 +71,17 @@ void Popup::OnEnable() {
             if (self) self->HidePopup();
         },
         "No thanks");
+    closing_ = false;
+    // A close leaves the popup small at its advert button; shown again, it
+    // grows whole in its own place instead of half off the screen there.
+    engine().tweens().Kill(transform());
+    if (!homeKnown_) {
+        home_ = transform().localPosition();
+        homeKnown_ = true;
+    } else {
+        transform().SetLocalPosition(home_);
+        transform().SetLocalScale(glm::vec3(0.f));
+    }
     ShowPopup();
 }
 
@@ -92,6 +103,7 @@ void Popup::ShowPopup() {
 }
 
 void Popup::ClaimReward() {
+    if (closing_) return;
     const std::optional<Placement> placement = PlacementOf(adButtonType);
     if (!placement) {
         engine::Log::Warning("Popup " + name() + ": no boost of type " +
@@ -111,6 +123,8 @@ void Popup::ClaimReward() {
 }
 
 void Popup::HidePopup() {
+    if (closing_) return;  // a second press of No thanks, or one after the video
+    closing_ = true;
     engine::Ref<Popup> self(this);
     engine().tweens().Scale(transform(), kFirstShrinkScale, kFirstShrinkTime).OnComplete([self] {
         if (self) self->FlyToTarget(&Popup::ArriveDeclined);
@@ -118,6 +132,7 @@ void Popup::HidePopup() {
 }
 
 void Popup::HidePopupAfterAd() {
+    closing_ = true;
     engine::Ref<Popup> self(this);
     // Once only, however many video callbacks arrive.
     UIManager::buttonAnimated.Remove(this);

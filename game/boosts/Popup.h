@@ -1,4 +1,6 @@
 #pragma once
+#include <glm/glm.hpp>
+
 #include "game/Enums.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -46,4 +48,10 @@ private:
     engine::Ref<engine::Button> boundNoThanksButton_;
     // Between a Claim video's end and the first fly-in notice.
     bool waitingForFlyIn_ = false;
+    // From the first answer that closes the popup until it is shown again: later presses
+    // of Claim or No thanks are ignored, so a close runs once.
+    bool closing_ = false;
+    // Where the popup sits when it is first shown; every later show starts there again.
+    bool homeKnown_ = false;
+    glm::vec3 home_{0.f};
 };

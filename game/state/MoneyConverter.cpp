@@ -15,7 +15,11 @@ constexpr float kMillion = 1000000.f;
 constexpr float kThousand = 1000.f;
 }  // namespace
 
-std::string MoneyConverter::ToText(double amount) {
+char MoneyConverter::DecimalSeparator() {
+    return Instance ? Instance->decimalSeparator : '.';
+}
+
+std::string MoneyConverter::ToText(double amount, char separator) {
     // Built by appending: g++ 12 warns falsely (-Wrestrict) on "$" + string at -O3.
     std::string text = "$";
     // The balance is a double, but the text is the single-precision one the
@@ -25,20 +29,20 @@ std::string MoneyConverter::ToText(double amount) {
                             : static_cast<float>(std::clamp(amount, -static_cast<double>(FLT_MAX),
                                                             static_cast<double>(FLT_MAX)));
     if (money >= kMillion) {
-        text += engine::FormatFixed2(money / kMillion);
+        text += engine::FormatFixed2(money / kMillion, separator);
         text += 'M';
     } else if (money >= kThousand) {
-        text += engine::FormatFixed2(money / kThousand);
+        text += engine::FormatFixed2(money / kThousand, separator);
         text += 'K';
     } else {
-        text += engine::FormatGeneral(money);
+        text += engine::FormatGeneral(money, separator);
     }
     return text;
 }
 
 void MoneyConverter::ConvertMoneyToString(double money, engine::Label* label) {
     if (!label) return;
-    label->text = ToText(money);
+    label->text = ToText(money, decimalSeparator);
 }
 
 void MoneyConverter::Awake() {

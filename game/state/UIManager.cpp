@@ -422,7 +422,9 @@ engine::Routine UIManager::CashMultiplierTimer() {
     if (TapTapProgressBar) TapTapProgressBar->gameObject().SetActive(false);
     while (elapsed < total) {
         elapsed += 1.f;
-        if (secondsText) secondsText->text = engine::FormatGeneral(total - elapsed);
+        if (secondsText)
+            secondsText->text =
+                engine::FormatGeneral(total - elapsed, MoneyConverter::DecimalSeparator());
         canMultiply = true;
         if (cashMultiplierClockObjectFillBar)
             cashMultiplierClockObjectFillBar->SetFillAmount(1.f - elapsed / total);
@@ -457,6 +459,10 @@ void UIManager::OnFeverModeClaim() {
 }
 
 engine::Routine UIManager::EnableCashRewadOanel() {
+    // One cash reward offer a scene: every answer of the fever popup (each Claim
+    // press, then No thanks) asks for it, and a declined offer must not come back.
+    if (cashRewardOffered) co_return;
+    cashRewardOffered = true;
     engine::Log::Info("Cash Reward activate panel");
     co_await engine::WaitForSeconds{kRewardPopupDelay};
     engine::Log::Info("Cash Reward activate panel after wait");

@@ -123,7 +123,9 @@ public:
     void GiveRewardViaDroneButton();
     // Credits AwardCoins::awardCoinsNumber straight to the stored balance.
     void CashRewardFunction();
+    // Waits 20 s and shows the cash reward popup, once a scene.
     engine::Routine EnableCashRewadOanel();
+    bool cashRewardOffered = false;  // the offer of this scene is scheduled or made
 
     // ---------------------------------------------------------------- offer popups
     engine::Button* feverModeButton = nullptr;

@@ -8,6 +8,7 @@
 #include "game/boosts/InterstitialLoader.h"
 #include "game/presentation/AudioManager.h"
 #include "game/state/SaveSystem.h"
+#include "game/state/MoneyConverter.h"
 #include "game/state/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -205,7 +206,8 @@ void Configurations::ActivateFeverMode(Enums::BuyingMethod buyingMethod) {
     StartCoroutine(PlayCockSound());
     SetShown(FeverTimer, true);
     SetShown(tapProgressBar, false);
-    if (feverTimerText) feverTimerText->text = engine::FormatGeneral(feverTime);
+    if (feverTimerText)
+        feverTimerText->text = engine::FormatGeneral(feverTime, MoneyConverter::DecimalSeparator());
     SetFill(feverBar, Share(elapsTime, feverTime));
     feverMode = true;
     canPlayTrail = true;

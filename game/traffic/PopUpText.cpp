@@ -1,24 +1,25 @@
 #include "game/traffic/PopUpText.h"
 
+#include "game/state/MoneyConverter.h"
 #include "game/traffic/PoolManager.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiTweens.h"
 
-std::string PopUpText::Format(float money) {
+std::string PopUpText::Format(float money, char separator) {
     std::string text = "$";
     if (money >= 1000.f) {
-        text += engine::FormatGeneral(money / 1000.f);
+        text += engine::FormatGeneral(money / 1000.f, separator);
         text += 'K';
     } else {
-        text += engine::FormatGeneral(money);
+        text += engine::FormatGeneral(money, separator);
     }
     return text;
 }
 
 void PopUpText::SetText(float money) {
-    if (text) text->text = Format(money);
+    if (text) text->text = Format(money, MoneyConverter::DecimalSeparator());
 }
 
 void PopUpText::OnEnable() {

@@ -13,5 +13,5 @@ public:
     void OnEnable() override;
     void SetText(float money);
     // "$15", "$1.5K", "$2000K": plain number text, a "K" from 1000, no "M".
-    static std::string Format(float money);
+    static std::string Format(float money, char separator = '.');
 };

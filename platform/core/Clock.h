@@ -16,12 +16,17 @@ public:
     uint64_t frameCount() const { return frameCount_; }
     int targetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    // The app is covered (a full-screen advert), as a phone pauses it: from the
+    // next frame on, scaled time stands still while real time goes on. The time
+    // scale itself is kept.
+    void SetPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
 
     // Starts a new frame that lasts `unscaledSeconds` of real time.
     void Advance(float unscaledSeconds) {
         if (!(unscaledSeconds >= 0)) unscaledSeconds = 0;  // also rejects NaN
         unscaledDeltaTime_ = unscaledSeconds;
-        deltaTime_ = unscaledSeconds * timeScale_;
+        deltaTime_ = paused_ ? 0.f : unscaledSeconds * timeScale_;
         time_ += deltaTime_;
         unscaledTime_ += unscaledSeconds;
         ++frameCount_;
@@ -35,6 +40,7 @@ private:
     double unscaledTime_ = 0;
     uint64_t frameCount_ = 0;
     int targetFrameRate_ = -1;
+    bool paused_ = false;
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@ void Input::ReleaseButton(int button) {
 }
 
 void Input::EndFrame() {
+    if (!held_[0]) primaryTaken_ = false;  // the taken press has been released
     down_.fill(false);
     up_.fill(false);
     scroll_ = {0.f, 0.f};

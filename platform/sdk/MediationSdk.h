@@ -34,7 +34,7 @@ struct ActiveAdvert {
     std::string networkName;
     float secondsLeft = 0;
     bool isTest = false;
-    bool canClose = false;  // true once the countdown has run out: closing now earns the reward
+    bool canClose = false;  // the countdown has run out: closing now reports a reward received
 };
 
 // Rewarded-video events. Every handler runs on the main thread, from Update.
@@ -99,7 +99,8 @@ public:
     // The player's (or a scenario's) answers to the advert on screen.
     void WatchToEnd();
     void CloseEarly();
-    // The advert's close button: with the reward once the countdown has run out, without before.
+    // The advert's close button: with the reward-received event once the countdown has run
+    // out, without it before (hidden is reported either way).
     void PressClose();
     void ClickAdvert();
     const std::optional<ActiveAdvert>& activeAdvert() const { return active_; }

@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/PressBlocker.h"
 
 namespace engine {
 
@@ -55,6 +56,14 @@ Button* ButtonOf(const Graphic& graphic) {
     return nullptr;
 }
 
+bool InsideBlocker(const Graphic& graphic) {
+    for (const Transform* t = &graphic.transform(); t; t = t->parent()) {
+        auto* blocker = t->gameObject().GetComponent<PressBlocker>();
+        if (blocker && blocker->isActiveAndEnabled()) return true;
+    }
+    return false;
+}
+
 template <class T>
 void AddOnce(std::vector<T*>& list, T& item) {
     if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
@@ -71,13 +80,14 @@ void UISystem::ProcessPointer(Input& input) {
     gui_.BeginFrame(input);
     const Graphic* hit = Raycast(input.mousePosition());
     pointerOverUI_ = hit != nullptr;
+    if (input.RawButtonDown(0)) input.SetPrimaryPressTaken(hit && InsideBlocker(*hit));
     RoutePrimary(input, hit);
 }
 
 void UISystem::RoutePrimary(const Input& input, const Graphic* hit) {
     Button* under = hit ? ButtonOf(*hit) : nullptr;
-    if (input.GetMouseButtonDown(0)) pressed_ = under;
-    if (!input.GetMouseButtonUp(0)) return;
+    if (input.RawButtonDown(0)) pressed_ = under;
+    if (!input.RawButtonUp(0)) return;
     Button* pressed = pressed_.get();
     pressed_.reset();
     if (pressed && pressed == under) pressed->Press();

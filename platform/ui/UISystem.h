@@ -22,6 +22,9 @@ class Input;
 // over that same button, if it is interactable then. The topmost raycast
 // target decides alone: a graphic that belongs to no button, or to a button
 // that is not interactable, swallows the press.
+//
+// A press that lands inside a PressBlocker panel is the UI's alone: the game's
+// reads of the primary pointer do not see it (Input::SetPrimaryPressTaken).
 class UISystem {
 public:
     // Once a frame, before the components' updates.

@@ -15,6 +15,7 @@
 
 #include "app/ScenarioRunner.h"
 #include "platform/core/Log.h"
+#include "platform/core/NumberLocale.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -95,6 +96,7 @@ std::string PlayScenario(const std::string& name, std::string* errors) {
     options.assetsDir = fs::path(LOOPWAY_SOURCE_DIR) / "assets";
     options.dataDir = data.path();
     options.seed = kGoldenSeed;
+    options.decimalSeparator = engine::DecimalSeparatorFromEnvironment();  // as main does: '.'
     std::ostringstream out, err;
     const fs::path script = kScenarios / (name + ".txt");
     const int status = ScenarioRunner(options, out, err).Run(ReadFile(script), script.string());

@@ -386,4 +386,102 @@ TEST_F(OfferPopupTest, ClosingOnePopupKeepsTheBackdropWhileAnotherIsStillOpen) {
     EXPECT_EQ(BackdropAlpha(), 0.f);
 }
 
+// However its last close ended, a popup shown again grows whole in its own place, not at
+// the advert button it last flew to (half off the screen's edge).
+TEST_F(OfferPopupTest, APopupShownAgainIsCentredAndWholeEveryTime) {
+    struct Case {
+        const char* close;
+        void (*run)(OfferPopupTest&, AdButton);
+        float showAgainAfter;
+    };
+    const Case cases[] = {
+        {"declined", [](OfferPopupTest& t, AdButton b) { t.Of(b).noThanks->Press(); }, 1.f},
+        {"declined, shown again while it vanishes",
+         [](OfferPopupTest& t, AdButton b) { t.Of(b).noThanks->Press(); }, 0.55f},
+        {"claimed with a video",
+         [](OfferPopupTest& t, AdButton b) {
+             t.Of(b).claim->Press();
+             t.ads.FinishVideo();
+         },
+         1.5f},
+    };
+    for (AdButton type : kAllBoosts) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(NameOf(type) + ", " + c.close);
+            Open(type);
+            c.run(*this, type);
+            Advance(c.showAgainAfter);
+            ASSERT_FALSE(Shown(type));
+            for (int show = 0; show < 2; ++show) {
+                ui->ShowPopup(PopupOf(type));
+                Advance(0.5f);
+                const glm::vec3 at = Of(type).popup->transform().position();
+                EXPECT_NEAR(at.x, kPopupPlace.x, 1e-3f);
+                EXPECT_NEAR(at.y, kPopupPlace.y, 1e-3f);
+                EXPECT_FLOAT_EQ(ScaleOf(type), 1.f);
+                if (show == 0) {
+                    Of(type).noThanks->Press();
+                    Advance(1.f);
+                }
+            }
+            Of(type).noThanks->Press();
+            Advance(1.f);
+        }
+    }
+}
+
+TEST_F(OfferPopupTest, ASecondPressOfNoThanksDoesNotRunTheCloseAgain) {
+    for (AdButton type : kAllBoosts) {
+        SCOPED_TRACE(NameOf(type));
+        FeverAnswers answers;
+        Open(type);
+        const int flyIns = log_.Count("button animated");
+        const int sparkles = Of(type).sparkle->playCount();
+        Of(type).noThanks->Press();
+        Advance(0.1f);
+        Of(type).noThanks->Press();
+        Advance(0.45f);
+        Of(type).noThanks->Press();  // while it vanishes
+        Advance(1.f);
+        EXPECT_EQ(log_.Count("button animated"), flyIns + 1);
+        EXPECT_EQ(Of(type).sparkle->playCount(), sparkles + 1);
+        EXPECT_EQ(answers.count, type == AdButton::FeverModeButton ? 1 : 0);
+        EXPECT_FALSE(Shown(type));
+    }
+}
+
+TEST_F(OfferPopupTest, NoThanksAfterTheVideoLeavesTheGrantToComeAndClaimPlaysNoSecondVideo) {
+    Open(AdButton::RewardCashButton);
+    const HudScene::Boost& reward = Of(AdButton::RewardCashButton);
+    reward.claim->Press();
+    ads.FinishVideo();
+    Advance(0.2f);  // shrinking towards its button
+    reward.noThanks->Press();
+    reward.claim->Press();
+    Advance(1.5f);
+    EXPECT_EQ(ads.videos.size(), 1u) << "no second video during the close";
+    EXPECT_EQ(store().GetString("isRewardActive"), "true");
+    EXPECT_FLOAT_EQ(StoredMoney(), 1500.f) << "the watched video paid, once";
+    EXPECT_EQ(log_.Count("claim button clicked"), 1);
+}
+
+// Every answer of the fever popup asks for the cash reward offer: each Claim press
+// (without a video the popup stays open) and then No thanks.
+TEST_F(OfferPopupTest, OneCashRewardOfferASceneHoweverOftenTheFeverPopupIsAnswered) {
+    ads.available = false;
+    Open(AdButton::FeverModeButton);
+    for (int i = 0; i < 3; ++i) {
+        Of(AdButton::FeverModeButton).claim->Press();
+        Advance(3.f);
+    }
+    Of(AdButton::FeverModeButton).noThanks->Press();
+    Advance(12.f);
+    ASSERT_TRUE(Shown(AdButton::RewardCashButton)) << "20 s after the first answer";
+    Of(AdButton::RewardCashButton).noThanks->Press();
+    Advance(40.f);
+    EXPECT_FALSE(Shown(AdButton::RewardCashButton)) << "declined, it stays away";
+    EXPECT_EQ(log_.Count("enable reward pop up"), 1);
+    EXPECT_EQ(log_.Count("Cash Reward activate panel"), 1);
+}
+
 }  // namespace

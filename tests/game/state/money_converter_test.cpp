@@ -47,6 +47,29 @@ TEST(MoneyConverterTest, WritesTheLabelAndIgnoresAMissingOne) {
     EXPECT_EQ(label.text, "$1.50K");
 }
 
+TEST(MoneyConverterTest, WritesThePlayersDecimalSeparator) {
+    struct Case {
+        float money;
+        char separator;
+        const char* text;
+    };
+    const Case cases[] = {{1500.f, ',', "$1,50K"}, {12345678.f, ',', "$12,35M"},
+                          {999.5f, ',', "$999,5"}, {999.f, ',', "$999"},
+                          {1500.f, '.', "$1.50K"}, {-2.5f, ',', "$-2,5"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MoneyConverter::ToText(c.money, c.separator), c.text) << c.text;
+
+    engine::Engine engine;
+    auto& converter = engine.CreateObject("MoneyConverter").AddComponent<MoneyConverter>();
+    converter.decimalSeparator = ',';
+    auto& label = engine.CreateObject("Money").AddComponent<engine::Label>();
+    converter.ConvertMoneyToString(1500.f, &label);
+    EXPECT_EQ(label.text, "$1,50K");
+    EXPECT_EQ(MoneyConverter::DecimalSeparator(), ',');
+    engine.DestroyImmediate(converter.gameObject());
+    EXPECT_EQ(MoneyConverter::DecimalSeparator(), '.') << "without a formatter";
+}
+
 TEST(MoneyConverterTest, ALaterCopyRemovesItselfAndTheFirstStays) {
     engine::Engine engine;
     auto& first = engine.CreateObject("MoneyConverter").AddComponent<MoneyConverter>();
