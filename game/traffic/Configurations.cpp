@@ -7,8 +7,8 @@
 
 #include "game/boosts/InterstitialLoader.h"
 #include "game/presentation/AudioManager.h"
-#include "game/state/SaveSystem.h"
 #include "game/state/MoneyConverter.h"
+#include "game/state/SaveSystem.h"
 #include "game/state/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
