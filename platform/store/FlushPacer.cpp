@@ -41,6 +41,12 @@ void FlushPacer::Finished(double nowMs, bool held) {
     stats_.worstWaitMs = std::max(stats_.worstWaitMs, stats_.lastWaitMs);
 }
 
+void FlushPacer::EndStartUp() {
+    stats_.startUpWorstWaitMs = std::max(stats_.startUpWorstWaitMs, stats_.worstWaitMs);
+    stats_.worstWaitMs = 0;
+    stats_.worstFlushMs = 0;
+}
+
 double FlushPacer::ExposureMs(double nowMs) const {
     double oldest = -1;
     for (double since : {unflushedSinceMs_, runningSinceMs_})

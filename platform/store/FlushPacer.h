@@ -21,6 +21,9 @@ public:
         double worstWaitMs = 0;  // commit to the end of the flush that held it
         double lastWaitMs = 0;
         double worstFlushMs = 0;  // start to end of one flush
+        // The worst wait before EndStartUp: the page is busy starting then, and a commit
+        // waits for the main thread as much as for the storage.
+        double startUpWorstWaitMs = 0;
     };
 
     explicit FlushPacer(double minGapMs = kDefaultMinGapMs) : minGapMs_(minGapMs) {}
@@ -32,6 +35,9 @@ public:
     // A flush begins and takes every commit so far.
     void Started(double nowMs);
     void Finished(double nowMs, bool held);
+
+    // From now on the worst wait and flush count play only.
+    void EndStartUp();
 
     bool running() const { return running_; }
     // Nothing waits for a flush and none is running.

@@ -66,6 +66,21 @@ TEST(FlushPacer, AnUrgentFlushDoesNotWaitOutTheGap) {
     EXPECT_FALSE(pacer.ShouldStart(10)) << "urgency is spent by the flush it started";
 }
 
+TEST(FlushPacer, WaitsDuringStartUpAreKeptApartFromThoseInPlay) {
+    FlushPacer pacer(50);
+    pacer.Committed(0);
+    pacer.Started(0);
+    pacer.Finished(400, true);  // the page was busy starting
+    pacer.EndStartUp();
+    pacer.Committed(500);
+    pacer.Started(500);
+    pacer.Finished(530, true);
+    EXPECT_DOUBLE_EQ(pacer.stats().startUpWorstWaitMs, 400);
+    EXPECT_DOUBLE_EQ(pacer.stats().worstWaitMs, 30);
+    EXPECT_DOUBLE_EQ(pacer.stats().worstFlushMs, 30);
+    EXPECT_EQ(pacer.stats().flushes, 2);
+}
+
 // A game that writes on most frames, with copies of varying length: no commit waits longer
 // than the gap, the longest copy and a frame on each side (a flush starts and is seen to end
 // on a frame).
