@@ -104,7 +104,13 @@ void StartSession() {
         store->onCommit = [] { game->folder.Committed(game->storeFile); };
         game->folder.Committed(game->storeFile);
     }
+    // Copied out before the window opens, which takes the main thread a while: the copy's
+    // transaction is committed once this frame returns.
+    game->folder.Pump();
+}
 
+void OpenWindow() {
+    engine::Engine& engine = game->session->engine();
     engine::SdlOptions window;
     window.highDpi = true;
     window.resizable = true;  // the page's layout sizes the canvas
@@ -130,6 +136,7 @@ void Frame() {
         if (game->folder.loaded()) StartSession();
         return;
     }
+    if (!game->backend) return OpenWindow();
     if (game->hidden) return;  // the game stands still while the tab is in the background
     engine::Engine& engine = game->session->engine();
 

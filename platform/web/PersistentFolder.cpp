@@ -15,8 +15,13 @@ engine::web::PersistentFolder* mounted = nullptr;
 constexpr double kSlowWaitMs = 100;
 
 // clang-format off
-// The answers come later, from the browser's event loop: each passes its text on a stack
-// frame of its own.
+// The folder is read back with emscripten's IDBFS. Copies out are our own, in IDBFS's
+// record format (one record a path: its time, mode and bytes): every file whose time
+// changed since the last copy is read in one pass between frames and written in one
+// transaction, so a copy is a consistent snapshot and lands whole or not at all. IDBFS's
+// own sync would first list the whole database in a transaction of its own, several times
+// the cost. The answers come later, from the browser's event loop: each passes its text
+// on a stack frame of its own.
 EM_JS(void, loopway_idbfs_mount, (const char* path), {
     var folder = UTF8ToString(path);
     var answer = function(ok, text) {
@@ -24,6 +29,7 @@ EM_JS(void, loopway_idbfs_mount, (const char* path), {
         _loopway_persist_loaded(ok, allocateUTF8OnStack(text));
         stackRestore(top);
     };
+    Module["loopwayFolder"] = {path: folder, copied: {}};
     try {
         FS.mkdirTree(folder);
         FS.mount(IDBFS, {}, folder);
@@ -32,16 +38,89 @@ EM_JS(void, loopway_idbfs_mount, (const char* path), {
         return;
     }
     FS.syncfs(true, function(error) {
-        answer(error ? 0 : 1, error ? "cannot read " + folder + " back from IndexedDB: " + error : "");
+        if (error) {
+            answer(0, "cannot read " + folder + " back from IndexedDB: " + error);
+            return;
+        }
+        // What is here now is what IndexedDB holds.
+        var copied = Module["loopwayFolder"].copied;
+        var walk = function(dir) {
+            FS.readdir(dir).forEach(function(name) {
+                if (name === "." || name === "..") return;
+                var item = dir + "/" + name;
+                var stat = FS.stat(item);
+                copied[item] = stat.mtime.getTime();
+                if (FS.isDir(stat.mode)) walk(item);
+            });
+        };
+        walk(folder);
+        answer(1, "");
     });
 });
 
 EM_JS(void, loopway_idbfs_flush, (), {
-    FS.syncfs(false, function(error) {
+    var answer = function(ok, text) {
         var top = stackSave();
-        var text = error ? "cannot copy the data folder to IndexedDB: " + error : "";
-        _loopway_persist_flushed(error ? 0 : 1, allocateUTF8OnStack(text));
+        _loopway_persist_flushed(ok, allocateUTF8OnStack(text));
         stackRestore(top);
+    };
+    var state = Module["loopwayFolder"];
+    var changed = {};
+    var present = {};
+    var any = false;
+    try {
+        var walk = function(dir) {
+            FS.readdir(dir).forEach(function(name) {
+                if (name === "." || name === "..") return;
+                var item = dir + "/" + name;
+                var stat = FS.stat(item);
+                present[item] = true;
+                var time = stat.mtime.getTime();
+                if (state.copied[item] !== time) {
+                    var record = {timestamp: stat.mtime, mode: stat.mode};
+                    if (FS.isFile(stat.mode)) record.contents = FS.readFile(item);
+                    changed[item] = record;
+                    any = true;
+                }
+                if (FS.isDir(stat.mode)) walk(item);
+            });
+        };
+        walk(state.path);
+    } catch (e) {
+        setTimeout(function() { answer(0, "cannot read the data folder: " + e); }, 0);
+        return;
+    }
+    var gone = Object.keys(state.copied).filter(function(item) { return !present[item]; });
+    if (!any && gone.length === 0) {
+        setTimeout(function() { answer(1, ""); }, 0);
+        return;
+    }
+    IDBFS.getDB(state.path, function(error, db) {
+        if (error) {
+            answer(0, "cannot open IndexedDB: " + error);
+            return;
+        }
+        var transaction;
+        try {
+            transaction = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+            var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+            Object.keys(changed).forEach(function(item) { store.put(changed[item], item); });
+            gone.forEach(function(item) { store.delete(item); });
+        } catch (e) {
+            answer(0, "cannot copy the data folder to IndexedDB: " + e);
+            return;
+        }
+        transaction.oncomplete = function() {
+            Object.keys(changed).forEach(function(item) {
+                state.copied[item] = changed[item].timestamp.getTime();
+            });
+            gone.forEach(function(item) { delete state.copied[item]; });
+            answer(1, "");
+        };
+        var failed = function() {
+            answer(0, "cannot copy the data folder to IndexedDB: " + transaction.error);
+        };
+        transaction.onabort = failed;
     });
 });
 

@@ -309,6 +309,7 @@ async function firstGame(base, profile) {
   await screenshot(page, '4-settings', 'the settings panel');
   await tapButton(page, 'SettingsClose');
 
+  await rewardedAdvert(page);
   await hiddenTab(page);
 
   await waitFor(page, 'the save to reach IndexedDB', async () => (await persistence(page)).idle, 10);
@@ -334,6 +335,23 @@ async function finishTutorial(page) {
   }, 40);
   check(true, 'the tutorial plays through by touch');
   await page.waitForTimeout(1500);
+}
+
+// The x3 cash offer after the tutorial, claimed for a video: the simulated advert SDK loads
+// it, shows it full screen with its countdown, and the multiplier starts when it ends.
+async function rewardedAdvert(page) {
+  await waitFor(page, 'the x3 cash offer', () => ask(page, 'loopway_button', 'Claim'), 30);
+  await page.waitForTimeout(800);
+  await tapButton(page, 'Claim');
+  await waitFor(page, 'the advert', async () => (await dump(page)).state.UIManager, 5);
+  await page.waitForTimeout(1500);
+  await screenshot(page, '9-advert', 'the simulated rewarded advert, full screen with its countdown');
+  const paid = await waitFor(page, 'the multiplier', async () => {
+    const d = await dump(page);
+    return d.state.UIManager.isCashMultiplierActive && d;
+  }, 30).catch(() => null);
+  check(paid, 'a rewarded advert plays in the page and pays: x3 cash runs',
+    paid ? `multiplier ${paid.state.UIManager.multiplierSeconds}` : 'never started');
 }
 
 // A hidden tab stands still: no game time passes, the sound is suspended, and what is
