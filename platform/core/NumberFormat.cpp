@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -36,12 +36,13 @@ Decimal ExactDecimal(float v) {
     d.negative = std::signbit(v);
     if (v == 0.0f) return d;
 
-    // Scientific form "d.ddd...e+XX" of the exact value.
+    // Scientific form "d.ddd...e+XX" of the exact value. fmt rather than std::to_chars:
+    // the browser build's libc++ has no floating-point to_chars, and fmt ignores the locale.
     char buffer[kExactFloatDigits + 16];
     const double magnitude = std::fabs(static_cast<double>(v));
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::scientific, kExactFloatDigits);
-    const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    const auto result =
+        fmt::format_to_n(buffer, sizeof buffer, "{:.{}e}", magnitude, kExactFloatDigits);
+    const std::string_view text(buffer, std::min(result.size, sizeof buffer));
     const size_t e = text.find('e');
     d.digits.reserve(e);
     d.digits.push_back(text[0]);

@@ -1,9 +1,10 @@
 #pragma once
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include "platform/routines/Coroutine.h"
 
 namespace engine {
 
@@ -27,8 +28,8 @@ public:
         bool done = false;
 
         Routine get_return_object();
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept {
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept {
             done = true;
             return {};
         }
@@ -36,7 +37,7 @@ public:
         void unhandled_exception();
         ~promise_type();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}

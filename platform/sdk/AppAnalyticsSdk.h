@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Threads.h"
 #include "platform/sdk/AnalyticsRecorder.h"
 
 namespace engine::sdk {
@@ -26,16 +27,19 @@ enum class DependencyStatus {
 };
 
 // A simulated app-analytics SDK. Its dependency check answers on a worker thread, as the
-// real kind does; everything else is called on the main thread.
+// real kind does; everything else is called on the main thread. Without worker threads the
+// check is answered by Poll on the frame loop once its delay has passed.
 class AppAnalyticsSdk {
 public:
     using DependencyContinuation = std::function<void(DependencyStatus)>;
+    using Clock = std::chrono::steady_clock;
 
     static constexpr const char* kEventLevelStart = "level_start";
     static constexpr const char* kEventLevelEnd = "level_end";
     static constexpr const char* kEventLevelUp = "level_up";
 
-    explicit AppAnalyticsSdk(std::shared_ptr<AnalyticsJournal> journal = nullptr);
+    explicit AppAnalyticsSdk(std::shared_ptr<AnalyticsJournal> journal = nullptr,
+                             bool workerThreads = kThreadsAvailable);
     // Joins every worker; a check still waiting out its delay is abandoned unanswered.
     ~AppAnalyticsSdk();
     AppAnalyticsSdk(const AppAnalyticsSdk&) = delete;
@@ -43,10 +47,15 @@ public:
 
     void SetDependencyResult(DependencyStatus status) { result_ = status; }
     void SetDependencyCheckDelay(std::chrono::milliseconds delay) { delay_ = delay; }
-    // Runs `continuation` on a worker thread once the check completes.
+    // Runs `continuation` on a worker thread once the check completes (without workers: in
+    // the first Poll after the delay).
     void CheckAndFixDependencies(DependencyContinuation continuation);
-    // Blocks until every started check has answered (tests and orderly shutdown).
+    // Blocks until every started check has answered (tests and orderly shutdown). Without
+    // workers it answers the waiting checks at once, on the calling thread.
     void WaitForDependencyChecks();
+    // Answers the checks whose delay has passed by `now`; nothing to do with workers.
+    void Poll(Clock::time_point now = Clock::now());
+    bool usesWorkerThreads() const { return workerThreads_; }
 
     // Completes the SDK's start. Safe from any thread.
     void ObtainDefaultApp();
@@ -66,6 +75,13 @@ public:
 private:
     void RunCheck(DependencyContinuation continuation, DependencyStatus status,
                   std::chrono::milliseconds delay);
+    void Answer(const DependencyContinuation& continuation, DependencyStatus status);
+
+    struct PendingCheck {
+        DependencyContinuation continuation;
+        DependencyStatus status;
+        Clock::time_point due;
+    };
 
     AnalyticsRecorder recorder_;
     std::atomic<DependencyStatus> result_{DependencyStatus::Available};
@@ -76,6 +92,8 @@ private:
     std::condition_variable stopSignal_;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
+    const bool workerThreads_;
+    std::vector<PendingCheck> pending_;  // without workers
 };
 
 }  // namespace engine::sdk

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/core/Threads.h"
 #include "platform/sdk/AdsOptions.h"
 #include "platform/sdk/AnalyticsJournal.h"
 #include "platform/sdk/AppAnalyticsSdk.h"
@@ -18,6 +19,8 @@ struct SdkHubOptions {
     ReviewOptions review;
     std::filesystem::path dataFolder;  // empty: analytics stay in memory
     size_t consoleCapacity = DebugConsole::kDefaultCapacity;
+    // Without them the app-analytics dependency check is answered in Update.
+    bool workerThreads = kThreadsAvailable;
 };
 
 // Every outside SDK the game talks to, owned together and ticked once per frame by whoever

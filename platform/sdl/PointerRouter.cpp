@@ -17,6 +17,27 @@ int PointerRouter::ButtonIndex(Uint8 sdlButton) {
     }
 }
 
+void PointerRouter::BeginFrame(Input& input) {
+    for (int b = 0; b < kButtons; ++b) {
+        if (releaseHeld_[b]) input.ReleaseButton(b);
+        releaseHeld_[b] = false;
+    }
+}
+
+void PointerRouter::Press(Input& input, int button, int clicks) {
+    input.PressButton(button, clicks);
+    releaseHeld_[button] = false;
+}
+
+void PointerRouter::Release(Input& input, int button) {
+    // Input keeps "went down" only for the frame of the press.
+    if (input.GetMouseButtonDown(button)) {
+        releaseHeld_[button] = true;
+        return;
+    }
+    input.ReleaseButton(button);
+}
+
 bool PointerRouter::Route(const SDL_Event& event, Input& input, const Letterbox& letterbox,
                           glm::vec2 windowPoints) {
     switch (event.type) {
@@ -34,9 +55,9 @@ bool PointerRouter::Route(const SDL_Event& event, Input& input, const Letterbox&
             const int index = ButtonIndex(b.button);
             if (index < 0) return true;
             if (event.type == SDL_MOUSEBUTTONDOWN)
-                input.PressButton(index, b.clicks);
+                Press(input, index, b.clicks);
             else
-                input.ReleaseButton(index);
+                Release(input, index);
             return true;
         }
         case SDL_MOUSEWHEEL: {
@@ -66,9 +87,9 @@ bool PointerRouter::RouteFinger(const SDL_TouchFingerEvent& finger, Uint32 type,
     input.SetPointerPosition(
         letterbox.WindowToReference(glm::vec2(finger.x, finger.y) * windowPoints));
     if (type == SDL_FINGERDOWN) {
-        input.PressButton(0, 1);
+        Press(input, 0, 1);
     } else if (type == SDL_FINGERUP) {
-        input.ReleaseButton(0);
+        Release(input, 0);
         fingerDown_ = false;
     }
     return true;

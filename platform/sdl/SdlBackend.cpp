@@ -261,8 +261,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
     if (!impl->renderer) return fail(SdlError("cannot create a renderer"));
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         Log::Warning(std::string("screenshots: PNG support did not start: ") + IMG_GetError());
+    impl->canTarget = options.frameTexture;
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(impl->renderer.get(), &info) == 0)
+    if (impl->canTarget && SDL_GetRendererInfo(impl->renderer.get(), &info) == 0)
         impl->canTarget = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     impl->text = std::make_unique<TextRenderer>(impl->renderer.get());
     impl->batch.emplace(impl->renderer.get());
@@ -279,6 +280,7 @@ SdlBackend::~SdlBackend() = default;
 
 bool SdlBackend::PumpEvents(Engine& engine) {
     engine.input().SetTouchSupported(SDL_GetNumTouchDevices() > 0);
+    impl_->pointer.BeginFrame(engine.input());
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (!impl_->HandleEvent(e, engine)) impl_->closed = true;

@@ -13,6 +13,10 @@ struct SdlOptions {
     bool highDpi = true;
     bool vsync = true;
     bool hidden = false;  // tests draw into a window nobody sees
+    // Draw each frame into a texture first, so that a screenshot can be taken after it
+    // was shown. Off in the browser: switching WebGL's render target makes it wait for
+    // the previous frame to finish, most of a frame's time there.
+    bool frameTexture = true;
 };
 
 }  // namespace engine

@@ -177,11 +177,27 @@ bool Migrate(sqlite3* db, std::int64_t version, std::string* reason) {
     return true;
 }
 
-bool Configure(sqlite3* db, std::string* reason, std::string* warning) {
+bool ConfigureRollback(sqlite3* db, std::string* reason) {
+    const Step journal = StepFirstRow(db, "PRAGMA journal_mode = DELETE");
+    if (Failed(journal)) {
+        *reason = journal.text;
+        return false;
+    }
+    if (journal.text != "delete") {
+        *reason = "its journal cannot be a rollback journal here (" + journal.text + ")";
+        return false;
+    }
+    // FULL: the journal is synced before the main file is touched, so a commit cut short by
+    // the machine going down rolls back whole.
+    return Exec(db, "PRAGMA synchronous = FULL", reason);
+}
+
+bool Configure(sqlite3* db, bool wal, std::string* reason, std::string* warning) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Small pages for a small table: each commit appends one page to the WAL, so this makes
     // commits cheaper and the WAL four times smaller. Only a new file takes it.
     if (!Exec(db, "PRAGMA page_size = 1024", reason)) return false;
+    if (!wal) return ConfigureRollback(db, reason);
     const Step journal = StepFirstRow(db, "PRAGMA journal_mode = WAL");
     if (Failed(journal)) {
         *reason = journal.text;
@@ -212,7 +228,7 @@ void SqliteStore::PrintError(const std::string& text) {
     std::fprintf(stderr, "store: %s\n", text.c_str());
 }
 
-SqliteStore::Attempt SqliteStore::TryOpen(const fs::path& path) {
+SqliteStore::Attempt SqliteStore::TryOpen(const fs::path& path, const SqliteStoreOptions& options) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (fs::exists(status) && !fs::is_regular_file(status))
@@ -254,26 +270,29 @@ SqliteStore::Attempt SqliteStore::TryOpen(const fs::path& path) {
         attempt.warning = "it was written by a newer version (schema " + std::to_string(version) +
                           "); reading it as schema " + std::to_string(kSchemaVersion);
     }
-    if (!Configure(db, &reason, &attempt.warning) || !Migrate(db, version, &reason)) {
+    if (!Configure(db, options.wal, &reason, &attempt.warning) || !Migrate(db, version, &reason)) {
         return Attempt::Fail(reason);
     }
     if (version == 0 && !store->PrepareStatements()) {
         return Attempt::Fail(std::string("cannot prepare its statements: ") + sqlite3_errmsg(db));
     }
 
-    store->checkpointer_ = WalCheckpointer::Start(path, &reason);
-    if (!store->checkpointer_) return Attempt::Fail(reason);
+    if (options.wal) {
+        store->checkpointer_ = WalCheckpointer::Start(path, &reason);
+        if (!store->checkpointer_) return Attempt::Fail(reason);
+    }
     attempt.store = std::move(store);
     return attempt;
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& path, std::string* message) {
+std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& path, std::string* message,
+                                               const SqliteStoreOptions& options) {
     std::string ignored;
     std::string& out = message ? *message : ignored;
     out.clear();
     const std::string name = path.string();
 
-    Attempt first = TryOpen(path);
+    Attempt first = TryOpen(path, options);
     if (first.store) {
         if (!first.warning.empty()) out = "Store file " + name + ": " + first.warning + ".";
     } else if (!first.unreadable) {
@@ -288,7 +307,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& path, std::string
         } else {
             out = "Store file " + name + " is not a readable database (" + first.reason +
                   "); moved it to " + moved->string() + " and started a fresh store.";
-            Attempt fresh = TryOpen(path);
+            Attempt fresh = TryOpen(path, options);
             if (!fresh.store) out += " But the fresh store cannot be made: " + fresh.reason + ".";
             first = std::move(fresh);
         }
@@ -305,7 +324,7 @@ bool SqliteStore::PrepareStatements() {
 }
 
 void SqliteStore::DeliverCheckpointErrors() {
-    if (!checkpointer_->HasErrors()) return;
+    if (!checkpointer_ || !checkpointer_->HasErrors()) return;
     for (const std::string& error : checkpointer_->TakeErrors()) onError(error);
 }
 
@@ -434,10 +453,11 @@ void SqliteStore::Write(const std::string& key, const char* kind, BindValue bind
     }
     lastFailure_ = SQLITE_OK;
     if (!badKeysReported_.empty()) badKeysReported_.erase(key);
-    if (++commitsSinceCheckpoint_ >= kCommitsPerCheckpoint) {
+    if (checkpointer_ && ++commitsSinceCheckpoint_ >= kCommitsPerCheckpoint) {
         commitsSinceCheckpoint_ = 0;
         checkpointer_->Request();
     }
+    if (onCommit) onCommit();
 }
 
 void SqliteStore::SetInt(const std::string& key, int value) {
@@ -453,11 +473,11 @@ void SqliteStore::SetString(const std::string& key, const std::string& value) {
 }
 
 void SqliteStore::Checkpoint() {
-    checkpointer_->RunNow();
+    if (checkpointer_) checkpointer_->RunNow();
 }
 
 void SqliteStore::RequestCheckpoint() {
-    checkpointer_->Request();
+    if (checkpointer_) checkpointer_->Request();
 }
 
 }  // namespace engine

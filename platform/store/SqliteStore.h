@@ -7,12 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Threads.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/SqliteHandles.h"
 
 namespace engine {
 
 class WalCheckpointer;
+
+struct SqliteStoreOptions {
+    // WAL, checkpointed on a thread of the store's own. Without threads: a rollback journal
+    // (DELETE), so that after every commit the main file alone holds everything and no
+    // journal is left; a file system that copies whole files at moments of its own choosing
+    // (the browser's) then always copies a consistent database.
+    bool wal = kThreadsAvailable;
+};
 
 // The persisted store: one SQLite file in WAL mode. Every setter is its own committed write,
 // so a process killed at any moment keeps everything a setter returned from. Checkpoints run
@@ -28,7 +37,8 @@ public:
     // Returns null only when no store can be made there, with the reason in *message. Without
     // `message`, whatever would go there is printed on stderr.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& path,
-                                             std::string* message = nullptr);
+                                             std::string* message = nullptr,
+                                             const SqliteStoreOptions& options = {});
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -42,7 +52,8 @@ public:
     bool HasKey(const std::string& key) override;
     std::vector<Entry> AllEntries() override;
 
-    // Passive WAL checkpoint on the calling thread; safe to call from any thread.
+    // Passive WAL checkpoint on the calling thread; safe to call from any thread. Without a
+    // WAL there is nothing to do.
     void Checkpoint();
     // Asks the store's thread for a checkpoint and returns at once (an idle moment, a pause).
     void RequestCheckpoint();
@@ -53,10 +64,14 @@ public:
     // Called on the thread that calls the getters and setters, never from the checkpoint
     // thread; each problem is reported once until it changes.
     std::function<void(const std::string&)> onError = PrintError;
+    // After each committed write, on the writing thread (the browser build's flush to storage
+    // that outlives the page).
+    std::function<void()> onCommit;
+    bool usesWal() const { return checkpointer_ != nullptr; }
 
 private:
     struct Attempt;
-    static Attempt TryOpen(const std::filesystem::path& path);
+    static Attempt TryOpen(const std::filesystem::path& path, const SqliteStoreOptions& options);
     static void PrintError(const std::string& text);
 
     explicit SqliteStore(std::filesystem::path path);

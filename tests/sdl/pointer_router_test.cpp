@@ -111,5 +111,48 @@ TEST(PointerRouter, TheFirstFingerIsThePrimaryButtonAndATapIsNotCountedTwice) {
     EXPECT_EQ(input.mousePosition(), glm::vec2(720, 1280));
 }
 
+// A browser can hand over a quick tap's touchstart and touchend in one frame; the game
+// must still see the finger down for a frame, then up, as with any press.
+TEST(PointerRouter, AReleaseInThePressesFrameComesTheNextFrame) {
+    struct Case {
+        const char* name;
+        SDL_Event down, up;
+    };
+    const Case cases[] = {
+        {"finger", Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), Finger(SDL_FINGERUP, 3, 0.5f, 0.5f)},
+        {"mouse", MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 270, 480),
+         MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 270, 480)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input input;
+        PointerRouter router;
+        router.BeginFrame(input);
+        router.Route(c.down, input, kBox, kWindow);
+        router.Route(c.up, input, kBox, kWindow);
+        EXPECT_TRUE(input.GetMouseButtonDown(0));
+        EXPECT_TRUE(input.GetMouseButton(0));
+        EXPECT_FALSE(input.GetMouseButtonUp(0));
+        input.EndFrame();
+
+        router.BeginFrame(input);
+        EXPECT_FALSE(input.GetMouseButtonDown(0));
+        EXPECT_TRUE(input.GetMouseButtonUp(0));
+        EXPECT_FALSE(input.GetMouseButton(0));
+        input.EndFrame();
+
+        // A press held across frames lifts in the frame its release comes.
+        router.BeginFrame(input);
+        router.Route(c.down, input, kBox, kWindow);
+        input.EndFrame();
+        router.BeginFrame(input);
+        router.Route(c.up, input, kBox, kWindow);
+        EXPECT_TRUE(input.GetMouseButtonUp(0));
+        input.EndFrame();
+        router.BeginFrame(input);
+        EXPECT_FALSE(input.GetMouseButtonUp(0)) << "released once";
+    }
+}
+
 }  // namespace
 }  // namespace engine

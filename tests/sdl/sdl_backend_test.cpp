@@ -20,9 +20,10 @@ using testing::SdlTestScene;
 
 // No display is needed: the offscreen driver draws with OpenGL and no X
 // server, and the dummy driver draws in software where that is missing.
-std::unique_ptr<SdlBackend> OpenHiddenWindow() {
+std::unique_ptr<SdlBackend> OpenHiddenWindow(bool frameTexture = true) {
     SdlOptions options;
     options.hidden = true;
+    options.frameTexture = frameTexture;
     options.vsync = false;
     std::string error;
     for (const char* driver : {"offscreen", "dummy"}) {
@@ -106,6 +107,22 @@ TEST_F(SdlBackendTest, ThereIsNoPictureBeforeTheFirstFrameNorInAFolderThatIsNotT
     const std::filesystem::path nowhere = "/nonexistent-folder/frame.png";
     EXPECT_FALSE(backend_->SaveScreenshot(nowhere, &error));
     EXPECT_NE(error.find(nowhere.string()), std::string::npos) << error;
+}
+
+// The browser's choice: straight into the window, so no copy of the frame stays behind.
+TEST(SdlBackendWithoutFrameTexture, DrawsStraightIntoTheWindowAndKeepsNoPicture) {
+    std::unique_ptr<SdlBackend> backend = OpenHiddenWindow(/*frameTexture=*/false);
+    ASSERT_NE(backend, nullptr);
+    SdlTestScene scene;
+    scene.engine.SetBackend(backend.get());
+    scene.AddCamera({0, 14, -14}, {0, 0, 0});
+    scene.AddBox("red", {0, 0, 0}, {2, 2, 2}, {0.9f, 0.2f, 0.2f, 1});
+    scene.engine.Tick(testing::kFrame);
+    EXPECT_GT(backend->lastFrame().worldTriangles, 0);
+    std::string error;
+    EXPECT_FALSE(backend->SaveScreenshot(TempFile("no-copy"), &error));
+    EXPECT_NE(error.find("no copy of the frame"), std::string::npos) << error;
+    scene.engine.SetBackend(nullptr);
 }
 
 TEST_F(SdlBackendTest, ClosingTheWindowEndsTheLoop) {

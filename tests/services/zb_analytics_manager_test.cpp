@@ -90,6 +90,20 @@ TEST_F(AnalyticsTest, WithTheSwitchOffInItWritesNothingEvenWhenTheDependencyChec
     }
 }
 
+TEST_F(AnalyticsTest, WithoutWorkerThreadsTheFrameLoopAnswersTheDependencyCheck) {
+    hubOptions.workerThreads = false;
+    enableLogs = true;
+    MakeEngine();
+    Boot();
+    hub->appAnalytics().SetDependencyCheckDelay(std::chrono::milliseconds(0));
+    engine::LogCapture log;
+    Analytics().InIt();
+    EXPECT_FALSE(hub->appAnalytics().isAppReady()) << "answered before any frame";
+    ASSERT_TRUE(RunUntil([&] { return hub->appAnalytics().isAppReady(); }, 1.f));
+    const auto lines = ServiceLines(log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), ":* Firebase is ready!"), lines.end());
+}
+
 TEST_F(AnalyticsTest, EverySecondInItAsksTheSdksAgain) {
     Analytics().InIt();
     Analytics().InIt();

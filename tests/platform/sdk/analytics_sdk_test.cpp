@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/sdk/SdkHub.h"
@@ -161,6 +162,52 @@ TEST(AppAnalyticsSdk, DestructionAbandonsACheckStillWaiting) {
         app.CheckAndFixDependencies([&](DependencyStatus) { answered = true; });
     }
     EXPECT_FALSE(answered);
+}
+
+TEST(AppAnalyticsSdk, WithoutWorkersTheCheckIsAnsweredByPollOnTheCallingThreadAfterItsDelay) {
+    using namespace std::chrono_literals;
+    AppAnalyticsSdk app(nullptr, /*workerThreads=*/false);
+    app.SetDependencyCheckDelay(20ms);
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::thread::id> answers;
+    const auto start = AppAnalyticsSdk::Clock::now();
+    app.CheckAndFixDependencies([&](DependencyStatus s) {
+        answers.push_back(std::this_thread::get_id());
+        if (s == DependencyStatus::Available) app.ObtainDefaultApp();
+        app.CheckAndFixDependencies(nullptr);  // asking again from the answer waits its turn
+    });
+    app.Poll(start + 19ms);
+    EXPECT_TRUE(answers.empty()) << "answered before its delay";
+    app.Poll(start + 1s);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], mainThread);
+    EXPECT_TRUE(app.isAppReady());
+    EXPECT_EQ(app.events("dependency_status").size(), 1u);
+    app.WaitForDependencyChecks();  // the second check, answered at once
+    EXPECT_EQ(app.events("dependency_status").size(), 2u);
+    app.Poll(start + 1h);
+    EXPECT_EQ(answers.size(), 1u) << "a check answers once";
+}
+
+TEST(AppAnalyticsSdk, WithoutWorkersDestructionAbandonsAWaitingCheck) {
+    bool answered = false;
+    {
+        AppAnalyticsSdk app(nullptr, /*workerThreads=*/false);
+        app.CheckAndFixDependencies([&](DependencyStatus) { answered = true; });
+    }
+    EXPECT_FALSE(answered);
+}
+
+TEST(SdkHub, WithoutWorkersItsUpdateAnswersTheDependencyCheck) {
+    SdkHubOptions options;
+    options.workerThreads = false;
+    SdkHub hub(options);
+    hub.appAnalytics().SetDependencyCheckDelay(std::chrono::milliseconds(0));
+    bool answered = false;
+    hub.appAnalytics().CheckAndFixDependencies([&](DependencyStatus) { answered = true; });
+    EXPECT_FALSE(answered);
+    hub.Update(1.f / 60);
+    EXPECT_TRUE(answered);
 }
 
 TEST(AppAnalyticsSdk, CollectionSwitchedOffRecordsNoEvents) {

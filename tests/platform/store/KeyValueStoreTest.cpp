@@ -31,11 +31,14 @@ struct MemoryStoreMaker {
     static constexpr bool kPersists = false;
 };
 
+template <bool kWal>
 struct SqliteStoreMaker {
     static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& file,
                                                std::vector<std::string>* errors) {
         std::string message;
-        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file, &message);
+        SqliteStoreOptions options;
+        options.wal = kWal;
+        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file, &message, options);
         EXPECT_EQ(message, "");
         if (store) store->onError = [errors](const std::string& e) { errors->push_back(e); };
         return store;
@@ -67,12 +70,15 @@ private:
     std::unique_ptr<KeyValueStore> store_;
 };
 
-using StoreMakers = ::testing::Types<MemoryStoreMaker, SqliteStoreMaker>;
+// The rollback-journal store is the one the browser build keeps.
+using StoreMakers =
+    ::testing::Types<MemoryStoreMaker, SqliteStoreMaker<true>, SqliteStoreMaker<false>>;
 class StoreNames {
 public:
     template <class T>
     static std::string GetName(int) {
-        return std::is_same_v<T, MemoryStoreMaker> ? "MemoryStore" : "SqliteStore";
+        if (std::is_same_v<T, MemoryStoreMaker>) return "MemoryStore";
+        return std::is_same_v<T, SqliteStoreMaker<true>> ? "SqliteStore" : "SqliteRollbackStore";
     }
 };
 TYPED_TEST_SUITE(KeyValueStoreTest, StoreMakers, StoreNames);

@@ -50,8 +50,15 @@ bool HoldsNumbered(KeyValueStore& store, int n) {
     }
 }
 
-[[noreturn]] void WriteUntilKilled(const std::filesystem::path& file, int first, int reportFd) {
-    std::unique_ptr<SqliteStore> store = SqliteStore::Open(file);
+SqliteStoreOptions Journal(bool wal) {
+    SqliteStoreOptions options;
+    options.wal = wal;
+    return options;
+}
+
+[[noreturn]] void WriteUntilKilled(const std::filesystem::path& file, int first, int reportFd,
+                                   bool wal) {
+    std::unique_ptr<SqliteStore> store = SqliteStore::Open(file, nullptr, Journal(wal));
     if (!store) _exit(3);
     for (int n = first;; ++n) {
         WriteNumbered(*store, n);
@@ -62,13 +69,13 @@ bool HoldsNumbered(KeyValueStore& store, int n) {
 // The writer's process; killed and reaped however the test ends.
 class Writer {
 public:
-    Writer(const std::filesystem::path& file, int first) {
+    Writer(const std::filesystem::path& file, int first, bool wal) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
-            WriteUntilKilled(file, first, fds[1]);
+            WriteUntilKilled(file, first, fds[1], wal);
         }
         close(fds[1]);
         reportFd_ = fds[0];
@@ -111,19 +118,16 @@ private:
     int status_ = 0;
 };
 
-TEST(SqliteStoreKillTest, EveryReportedWriteSurvivesSigkillMidBurst) {
+// Kills the writer after each count of reported writes in turn, reopening the store between.
+void KillAfterEach(const std::vector<int>& killAfter, bool wal) {
     TempDir dir;
     const std::filesystem::path file = dir / "progress.db";
-    // Kill points on both sides of the store's checkpoints, so some kills land during one.
-    const int killAfter[] = {1, 97, SqliteStore::kCommitsPerCheckpoint,
-                             SqliteStore::kCommitsPerCheckpoint + 3,
-                             5 * SqliteStore::kCommitsPerCheckpoint + 50};
     int first = 0;
-    for (int round = 0; round < static_cast<int>(std::size(killAfter)); ++round) {
+    for (int round = 0; round < static_cast<int>(killAfter.size()); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int lastReported = first - 1;
         {
-            Writer writer(file, first);
+            Writer writer(file, first, wal);
             ASSERT_TRUE(writer.started());
             for (int seen = 0; seen < killAfter[round]; ++seen) {
                 const int n = writer.NextReport();
@@ -137,7 +141,7 @@ TEST(SqliteStoreKillTest, EveryReportedWriteSurvivesSigkillMidBurst) {
         }
 
         std::string message;
-        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file, &message);
+        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file, &message, Journal(wal));
         ASSERT_TRUE(store) << message;
         EXPECT_EQ(message, "");
         std::vector<std::string> errors;
@@ -148,6 +152,18 @@ TEST(SqliteStoreKillTest, EveryReportedWriteSurvivesSigkillMidBurst) {
         EXPECT_TRUE(errors.empty()) << errors.front();
         first = lastReported + 1;
     }
+}
+
+TEST(SqliteStoreKillTest, EveryReportedWriteSurvivesSigkillMidBurst) {
+    // Kill points on both sides of the store's checkpoints, so some kills land during one.
+    KillAfterEach(
+        {1, 97, SqliteStore::kCommitsPerCheckpoint, SqliteStore::kCommitsPerCheckpoint + 3,
+         5 * SqliteStore::kCommitsPerCheckpoint + 50},
+        /*wal=*/true);
+}
+
+TEST(SqliteStoreKillTest, WithoutAWalEveryReportedWriteSurvivesSigkillMidBurst) {
+    KillAfterEach({1, 97, 300}, /*wal=*/false);
 }
 
 }  // namespace

@@ -97,9 +97,11 @@ private:
 
 class SqliteStoreTest : public ::testing::Test {
 protected:
-    std::unique_ptr<SqliteStore> Open(std::string* message = nullptr) {
+    std::unique_ptr<SqliteStore> Open(std::string* message = nullptr,
+                                      const SqliteStoreOptions& options = {}) {
         std::string ignored;
-        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file_, message ? message : &ignored);
+        std::unique_ptr<SqliteStore> store =
+            SqliteStore::Open(file_, message ? message : &ignored, options);
         if (store) store->onError = [this](const std::string& e) { errors_.push_back(e); };
         return store;
     }
@@ -355,6 +357,58 @@ TEST_F(SqliteStoreTest, CheckpointsFromAnotherThreadWhileWriting) {
     store = Open();
     for (int n = 0; n < writes; ++n) ASSERT_EQ(store->GetInt(NumberedKey(n), -1), n);
     EXPECT_THAT(errors_, IsEmpty());
+}
+
+// Without threads (the browser) there is no WAL: the page's storage copies whole files at
+// moments of its own choosing, so between writes the main file alone must be the whole store.
+class RollbackStoreTest : public SqliteStoreTest {
+protected:
+    std::unique_ptr<SqliteStore> OpenRollback(std::string* message = nullptr) {
+        SqliteStoreOptions options;
+        options.wal = false;
+        return Open(message, options);
+    }
+};
+
+TEST_F(RollbackStoreTest, EveryCommitLeavesTheMainFileWholeAndNoJournalBesideIt) {
+    Open()->SetInt("written with a WAL", 1);  // a file from a build with threads converts
+    std::unique_ptr<SqliteStore> store = OpenRollback();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->usesWal());
+    int commits = 0;
+    store->onCommit = [&commits] { ++commits; };
+    fs::create_directory(dir_ / "copy");
+    const fs::path copy = dir_ / "copy" / "progress.db";
+    for (int n = 0; n < 4; ++n) {
+        store->SetInt(NumberedKey(n), n);
+        EXPECT_THAT(FilesIn(dir_.path()), ElementsAre("copy", "progress.db")) << "write " << n;
+        EXPECT_EQ(KeysInMainFileCopy(file_, copy), 2 + n);
+    }
+    store->Checkpoint();  // nothing to do, and no harm
+    EXPECT_EQ(commits, 4);
+
+    {
+        // A write that does not commit asks for no flush.
+        RawDatabase other(file_);
+        other.Exec("BEGIN IMMEDIATE");
+        store->SetInt("refused", 1);
+        other.Exec("ROLLBACK");
+    }
+    EXPECT_EQ(commits, 4);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_THAT(errors_[0], HasSubstr("\"refused\""));
+}
+
+TEST_F(RollbackStoreTest, ADamagedFileIsMovedAsideAsWithAWal) {
+    WriteBytes(file_, "not a database at all, only text that fills more than a header would");
+    std::string message;
+    std::unique_ptr<SqliteStore> store = OpenRollback(&message);
+    ASSERT_TRUE(store) << message;
+    EXPECT_THAT(message, AllOf(HasSubstr("not a readable database"), HasSubstr("moved it to")));
+    ASSERT_EQ(MovedAside(dir_.path()).size(), 1u);
+    store->SetInt("fresh", 1);
+    store.reset();
+    EXPECT_EQ(OpenRollback()->GetInt("fresh"), 1);
 }
 
 }  // namespace
