@@ -30,6 +30,24 @@ public:
     };
     // Every entry, sorted by key (byte order).
     virtual std::vector<Entry> AllEntries() = 0;
+
+    // The writes between BeginBatch and its EndBatch land as one change: a process killed
+    // before the outermost EndBatch has returned keeps none of them, one killed after keeps
+    // them all. Batches nest; reads inside a batch see its writes. Use StoreBatch.
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
+};
+
+// Every store write made in its scope is one atomic change (see KeyValueStore::BeginBatch).
+class StoreBatch {
+public:
+    explicit StoreBatch(KeyValueStore& store) : store_(store) { store_.BeginBatch(); }
+    ~StoreBatch() { store_.EndBatch(); }
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+
+private:
+    KeyValueStore& store_;
 };
 
 }  // namespace engine

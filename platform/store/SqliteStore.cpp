@@ -472,6 +472,28 @@ void SqliteStore::SetString(const std::string& key, const std::string& value) {
     Write(key, kStringKind, [&value](sqlite3_stmt* s) { BindText(s, 3, value); });
 }
 
+void SqliteStore::BeginBatch() {
+    if (batchDepth_++ > 0) return;
+    DeliverCheckpointErrors();
+    const int rc = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    batchOpen_ = rc == SQLITE_OK;
+    // Without the transaction each write still commits on its own: nothing is lost, the batch
+    // is only not atomic.
+    if (!batchOpen_) ReportFailure(rc, "cannot begin a batch of writes");
+}
+
+void SqliteStore::EndBatch() {
+    if (batchDepth_ == 0) {
+        onError("a batch of writes in " + path_.string() + " was ended without being begun");
+        return;
+    }
+    if (--batchDepth_ > 0 || !std::exchange(batchOpen_, false)) return;
+    const int rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return;
+    ReportFailure(rc, "cannot commit a batch of writes");
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void SqliteStore::Checkpoint() {
     if (checkpointer_) checkpointer_->RunNow();
 }

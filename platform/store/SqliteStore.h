@@ -51,6 +51,9 @@ public:
     void SetString(const std::string& key, const std::string& value) override;
     bool HasKey(const std::string& key) override;
     std::vector<Entry> AllEntries() override;
+    // One SQLite transaction per outermost batch.
+    void BeginBatch() override;
+    void EndBatch() override;
 
     // Passive WAL checkpoint on the calling thread; safe to call from any thread. Without a
     // WAL there is nothing to do.
@@ -93,6 +96,8 @@ private:
     int commitsSinceCheckpoint_ = 0;
     int lastFailure_ = 0;  // result code last reported, so a failing disk is not a flood
     std::set<std::string> badKeysReported_;
+    int batchDepth_ = 0;
+    bool batchOpen_ = false;  // the outermost batch's transaction began
 };
 
 }  // namespace engine

@@ -236,6 +236,28 @@ TYPED_TEST(KeyValueStoreTest, LastWriteWins) {
     EXPECT_EQ(this->store().AllEntries().size(), 2u);
 }
 
+TYPED_TEST(KeyValueStoreTest, ABatchReadsItsOwnWritesAndKeepsThemAllWhenItEnds) {
+    KeyValueStore& store = this->store();
+    store.SetFloat("Money", 900.f);
+    {
+        StoreBatch outer(store);
+        store.SetInt("NumOfStatesUnlocked", 4);
+        {
+            StoreBatch inner(store);  // a step of the purchase that batches its own writes
+            store.SetFloat("Money", 500.f);
+        }
+        EXPECT_EQ(store.GetFloat("Money"), 500.f);
+        store.SetFloat("camerapos", 66.f);
+        EXPECT_EQ(store.GetInt("NumOfStatesUnlocked", 2), 4);
+    }
+    store.SetString("after", "a write of its own again");
+    this->Reopen();
+    EXPECT_EQ(this->store().GetInt("NumOfStatesUnlocked", 2), 4);
+    EXPECT_EQ(this->store().GetFloat("Money"), 500.f);
+    EXPECT_EQ(this->store().GetFloat("camerapos"), 66.f);
+    EXPECT_EQ(this->store().GetString("after"), "a write of its own again");
+}
+
 TYPED_TEST(KeyValueStoreTest, ReadingAsAnotherKindGivesTheDefaultAndKeepsTheValue) {
     KeyValueStore& store = this->store();
     store.SetInt("an int", 5);
