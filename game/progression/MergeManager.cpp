@@ -42,6 +42,11 @@ int LevelValue(const std::string& text) {
     return value;
 }
 
+double PersistedMoney() {
+    if (SaveSystem::Instance) return SaveSystem::Instance->GetMoney();
+    return UIManager::Instance ? UIManager::Instance->money : 0.f;
+}
+
 // The number formed by the digits of a level text, left to right.
 int LevelDigits(const std::string& text) {
     int value = 0;
@@ -175,26 +180,52 @@ GameplayContainers* MergeManager::FindMergeable(int bound, bool inclusive) {
 
 // ---------------------------------------------------------------- button
 
-Enums::ButtonValidationState MergeManager::CheckMergeValidation() {
-    const bool possible = FindMergeable(kTopOfferedLevel, true) != nullptr;
-    SetButtonShown(possible);
-    state = possible ? Enums::ButtonValidationState::ImplementationPossible
-                     : Enums::ButtonValidationState::NoImplementationPossible;
+MergeManager::Offer MergeManager::CurrentOffer() {
+    if (FindMergeable(kTopOfferedLevel, true)) return Offer::Possible;
+    PoolManager* pools = PoolManager::Instance;
+    if (!pools) return Offer::None;
+    for (const GameplayContainers& record : containers) {
+        if (LevelValue(record.containerLevel) > kTopOfferedLevel) continue;
+        // A top level has no next pool at all: nothing to say about it.
+        if (!pools->FindPool(CarPoolName(LevelDigits(record.containerLevel) + 1))) continue;
+        if (record.totalInGameplay >= mergeAmount &&
+            static_cast<int>(FreeCars(record, kCarsPerMerge).size()) >= kCarsPerMerge)
+            return Offer::PoolFull;
+    }
+    return Offer::None;
+}
+
+// A merge is offered with coins only while the balance pays for it; the
+// earlier rule set "possible" on every car placed and merge ended, whatever
+// the balance, and a press then paid with coins the player did not have.
+Enums::ButtonValidationState MergeManager::Validate() {
+    using State = Enums::ButtonValidationState;
+    const Offer offer = CurrentOffer();
+    SetButtonShown(offer != Offer::None);
+    if (offer == Offer::PoolFull) {
+        // Three cars are ready but their next level is at its limit on the map:
+        // the button says so instead of vanishing without a word.
+        if (watchAdButton) watchAdButton->SetActive(false);
+        if (mergeCarButton) mergeCarButton->interactable = false;
+        SetButtonFace(false);
+        if (priceText) priceText->text = "MAX";
+        state = State::NoImplementationPossible;
+        return state;
+    }
+    const bool affordable = ShowAffordability();
+    if (offer == Offer::None)
+        state = State::NoImplementationPossible;
+    else
+        state = affordable ? State::ImplementationPossible : State::NoCurrency;
+    WritePrice();
     return state;
 }
 
-Enums::ButtonValidationState MergeManager::ChechkButtonValidation() {
-    SaveSystem* save = SaveSystem::Instance;
-    if (!save) {
-        engine::Log::Error("MergeManager: no SaveSystem to read the balance from");
-        return state;
-    }
-    Enums::ButtonValidationState result = Enums::ButtonValidationState::NoCurrency;
-    const bool affordable = currentMergePrice <= save->GetMoney();
+bool MergeManager::ShowAffordability() {
+    const bool affordable = currentMergePrice <= PersistedMoney();
     if (affordable) {
         if (watchAdButton) watchAdButton->SetActive(false);
         if (mergeCarButton) mergeCarButton->interactable = true;
-        result = CheckMergeValidation();
     } else if (IsOnBoardingPlayed(engine().store())) {
         if (watchAdButton) watchAdButton->SetActive(true);
         if (mergeCarButton) mergeCarButton->interactable = true;
@@ -202,9 +233,15 @@ Enums::ButtonValidationState MergeManager::ChechkButtonValidation() {
         mergeCarButton->interactable = false;
     }
     SetButtonFace(affordable);
-    state = result;
-    WritePrice();
-    return state;
+    return affordable;
+}
+
+Enums::ButtonValidationState MergeManager::CheckMergeValidation() {
+    return Validate();
+}
+
+Enums::ButtonValidationState MergeManager::ChechkButtonValidation() {
+    return Validate();
 }
 
 void MergeManager::SetButtonShown(bool value) {
@@ -232,6 +269,13 @@ void MergeManager::OnClickMerge(Enums::BuyingMethod buyingMethod) {
     }
     if (!centreMergePoint || !leftMergePoint || !rightMergePoint) {
         engine::Log::Error("MergeManager: the merge points are not set");
+        return;
+    }
+    // Never a debit into the negative, whatever state the button was left in.
+    if (buyingMethod == Enums::BuyingMethod::BoughtByCurrency &&
+        currentMergePrice > PersistedMoney()) {
+        engine::Log::Info("NoCurrency");
+        Validate();
         return;
     }
     const int n = LevelDigits(record->containerLevel);

@@ -61,7 +61,8 @@ public:
 
     // Counts an enabled car into the record of its level.
     void AddContainer(CarMechanics& container);
-    // Shows the merge button when some record can be merged.
+    // Shows the merge button when some record can be merged, and gives it the
+    // look and state the balance calls for.
     Enums::ButtonValidationState CheckMergeValidation();
     // Affordability, button face, watch-advert badge and price label.
     Enums::ButtonValidationState ChechkButtonValidation();
@@ -74,6 +75,15 @@ public:
 private:
     struct MergeRun;
     class Bookkeeping;
+    // What the button can offer: nothing, a merge the next level's pool has no
+    // room for, or a merge.
+    enum class Offer { None, PoolFull, Possible };
+
+    Offer CurrentOffer();
+    // Both checks end here, so the state never says "affordable" when it is not.
+    Enums::ButtonValidationState Validate();
+    // Sets the face, badge and interactivity for the balance; true when affordable.
+    bool ShowAffordability();
 
     // The first record that may be merged now, with its level below `bound`.
     GameplayContainers* FindMergeable(int bound, bool inclusive);

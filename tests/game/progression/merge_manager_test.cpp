@@ -1,4 +1,5 @@
 #include "CarsFixture.h"
+#include "tests/game/boosts/RewardedVideos.h"
 
 namespace loopway::testing {
 namespace {
@@ -248,6 +249,57 @@ INSTANTIATE_TEST_SUITE_P(
                                       State::NoCurrency, true, false, "merge-off", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every car placed and every merge ended re-checks the merge: the state it
+// leaves must still say whether the balance pays, or a press pays with coins
+// the player does not have.
+TEST_F(Merge, AnUnaffordableMergeStaysTheAdvertRouteWhateverCheckedItLast) {
+    for (const bool onboarded : {true, false}) {
+        SCOPED_TRACE(onboarded ? "after the tutorial" : "during the tutorial");
+        CarsScene scene;
+        scene.Build([&](CarsGiven& g) {
+            g.money = 1;
+            g.onboardingDone = onboarded;
+        });
+        RewardedVideos videos;
+        videos.Attach(*UIManager::Instance);
+        for (int i = 0; i < 3; ++i) scene.PlaceCar(1);  // the placements check the merge
+
+        EXPECT_EQ(scene.merger->state, State::NoCurrency);
+        EXPECT_TRUE(scene.mergeButton->gameObject().activeSelf());
+        EXPECT_EQ(scene.mergeButton->interactable, onboarded);
+        EXPECT_EQ(scene.merger->watchAdButton->activeSelf(), onboarded);
+        UIManager::Instance->MergeCar();
+        EXPECT_EQ(videos.videos.size(), 1u);
+        EXPECT_FLOAT_EQ(scene.Money(), 1.f);
+        EXPECT_EQ(scene.Stored(1), 3);
+    }
+}
+
+TEST_F(Merge, ASecondMergePressedAsTheFirstEndsIsOfferedForAVideoNotPaidWithCoins) {
+    Build([](CarsGiven& g) {
+        g.money = 150;  // one merge of 100; the next costs 140
+        g.onboardingDone = true;
+    });
+    RewardedVideos videos;
+    videos.Attach(*UIManager::Instance);
+    for (int i = 0; i < 6; ++i) PlaceCar(1, static_cast<float>(i));
+    UIManager::Instance->MergeCar();
+    EXPECT_FLOAT_EQ(Money(), 50.f);
+    RunWholeMerge();  // its end checks the merge again
+
+    EXPECT_EQ(merger->state, State::NoCurrency);
+    UIManager::Instance->MergeCar();
+    EXPECT_EQ(videos.videos.size(), 1u);
+    EXPECT_FLOAT_EQ(Money(), 50.f);
+    EXPECT_EQ(Stored(1), 3);
+    // Even a merge asked for with coins directly is refused.
+    log_.Clear();
+    merger->OnClickMerge(Method::BoughtByCurrency);
+    EXPECT_EQ(log_.Count("NoCurrency"), 1);
+    EXPECT_FLOAT_EQ(Money(), 50.f);
+    EXPECT_EQ(merger->RunningMerges(), 0);
+}
+
 // ---------------------------------------------------------------- overlapping merges
 
 TEST_F(Merge, ASecondMergeOfTheSameLevelTakesTheNextThreeCars) {
@@ -351,8 +403,11 @@ TEST_P(MergePoolExhausted, LosesNoCarAndNoCoinAndKeepsTheCountsTrue) {
         EXPECT_FALSE(cars[i]->selectedForMerge);
         EXPECT_EQ(cars[i]->_pathCreator.get(), paths[0]);
     }
+    // The button tells why the three cars left cannot be merged.
     EXPECT_EQ(merger->CheckMergeValidation(), State::NoImplementationPossible);
-    EXPECT_FALSE(mergeButton->gameObject().activeSelf());
+    EXPECT_TRUE(mergeButton->gameObject().activeSelf());
+    EXPECT_FALSE(mergeButton->interactable);
+    EXPECT_EQ(merger->priceText->text, "MAX");
 }
 
 INSTANTIATE_TEST_SUITE_P(Merge, MergePoolExhausted,
