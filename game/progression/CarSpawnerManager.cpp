@@ -32,6 +32,25 @@ std::string CarPoolName(int level) {
 
 }  // namespace
 
+// Counts one saved car as waiting for as long as its respawn routine lives,
+// however the routine ends (placed, no road, or stopped with its object).
+class CarSpawnerManager::PendingRespawn {
+public:
+    PendingRespawn(CarSpawnerManager& owner, std::string carName)
+        : owner_(&owner), carName_(std::move(carName)) {
+        ++owner.pendingRespawns_[carName_];
+    }
+    ~PendingRespawn() {
+        if (CarSpawnerManager* owner = owner_.get()) --owner->pendingRespawns_[carName_];
+    }
+    PendingRespawn(const PendingRespawn&) = delete;
+    PendingRespawn& operator=(const PendingRespawn&) = delete;
+
+private:
+    engine::Ref<CarSpawnerManager> owner_;
+    std::string carName_;
+};
+
 void CarSpawnerManager::Awake() {
     if (Instance && Instance != this) {
         engine().Destroy(gameObject());
@@ -114,6 +133,7 @@ int CarSpawnerManager::HoldableCount(int level, SaveSystem& save) {
 }
 
 engine::Routine CarSpawnerManager::SpawnCarsOnStart(std::string carName) {
+    const PendingRespawn pending(*this, carName);
     PathCreator* picked =
         RoadsManager::Instance ? RoadsManager::Instance->GetRandomPath() : nullptr;
     if (!picked) {
@@ -153,6 +173,11 @@ void CarSpawnerManager::OnClickAddCar(const std::string& carName,
     if (UIManager::Instance)
         UIManager::Instance->SubtractMoney(paid ? currentCarPrice - incrementalPrice : 0.f);
     if (save) save->SetNumOfCars(carName);
+}
+
+int CarSpawnerManager::PendingRespawns(const std::string& carName) const {
+    const auto it = pendingRespawns_.find(carName);
+    return it == pendingRespawns_.end() ? 0 : it->second;
 }
 
 void CarSpawnerManager::ValidateNumOfCars() {

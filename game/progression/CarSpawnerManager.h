@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 
 #include "game/Enums.h"
@@ -47,8 +48,11 @@ public:
     Enums::ButtonValidationState ChechkButtonValidation();
     // Refreshes the button against the cap.
     void ValidateNumOfCars();
+    // Saved cars of a pool still waiting for their turn to be placed.
+    int PendingRespawns(const std::string& carName) const;
 
 private:
+    class PendingRespawn;
     void RespawnSavedCars();
     int HoldableCount(int level, SaveSystem& save);
     engine::Routine SpawnCarsOnStart(std::string carName);
@@ -57,4 +61,5 @@ private:
     void WritePrice();
 
     int heldAbove_ = 0;  // saved cars of higher levels already respawning
+    std::map<std::string, int> pendingRespawns_;
 };

@@ -162,11 +162,17 @@ std::vector<CarMechanics*> MergeManager::FreeCars(const GameplayContainers& reco
 bool MergeManager::CanMerge(const GameplayContainers& record) const {
     if (record.totalInGameplay < mergeAmount) return false;
     if (static_cast<int>(FreeCars(record, kCarsPerMerge).size()) < kCarsPerMerge) return false;
-    // No merge is offered that the next level's pool cannot serve right now:
-    // a top level without a next pool, or a pool whose cars are all out,
-    // would otherwise lose three cars and the price for nothing.
+    // No merge is offered that the next level's pool cannot serve: a top
+    // level without a next pool, or a pool whose cars are all out, would
+    // otherwise lose three cars and the price for nothing. Saved cars still
+    // waiting to respawn have a claim on that pool too: a merge that took
+    // their car would leave a stored car off the map for good.
     PoolManager* pools = PoolManager::Instance;
-    return pools && pools->Available(CarPoolName(LevelDigits(record.containerLevel) + 1)) > 0;
+    if (!pools) return false;
+    const std::string next = CarPoolName(LevelDigits(record.containerLevel) + 1);
+    const int waiting =
+        CarSpawnerManager::Instance ? CarSpawnerManager::Instance->PendingRespawns(next) : 0;
+    return pools->Available(next) - waiting > 0;
 }
 
 GameplayContainers* MergeManager::FindMergeable(int bound, bool inclusive) {

@@ -300,6 +300,37 @@ TEST_F(Merge, ASecondMergePressedAsTheFirstEndsIsOfferedForAVideoNotPaidWithCoin
     EXPECT_EQ(merger->RunningMerges(), 0);
 }
 
+// Saved cars come back one by one after a restart; those still waiting hold
+// their place in their pool, so a merge may not take it from them.
+TEST_F(Merge, CarsStillWaitingToRespawnKeepTheirPlaceInTheNextLevelsPool) {
+    Build([](CarsGiven& g) {
+        g.storedCars = {6, 3};  // level-2 cars come back at 5.6, 6.4 and 7.2 s
+        g.poolSizes = {12, 4, 2};
+        g.money = 10000;
+    });
+    Advance(5.f);  // every level-1 car is back, no level-2 car yet
+    ASSERT_EQ(CarsOnMap(1), 6);
+    EXPECT_EQ(spawner->PendingRespawns("car2x"), 3);
+    EXPECT_EQ(merger->CheckMergeValidation(), State::ImplementationPossible);
+
+    merger->OnClickMerge(Method::BoughtByCurrency);  // takes the one free level-2 car
+    log_.Clear();
+    merger->OnClickMerge(Method::BoughtByCurrency);
+    EXPECT_EQ(log_.Count("No Container Available for Merge"), 1);
+    EXPECT_EQ(merger->CheckMergeValidation(), State::NoImplementationPossible);
+    EXPECT_TRUE(mergeButton->gameObject().activeSelf());  // says why instead of vanishing
+    EXPECT_FALSE(mergeButton->interactable);
+    EXPECT_EQ(merger->priceText->text, "MAX");
+
+    Advance(3.f);  // the merge ends, the saved level-2 cars are back
+    EXPECT_EQ(spawner->PendingRespawns("car2x"), 0);
+    EXPECT_EQ(log_.Count("Queue is empty"), 0);
+    EXPECT_EQ(Stored(2), 4);
+    EXPECT_EQ(CarsOnMap(2), 4);
+    EXPECT_EQ(Stored(1), CarsOnMap(1));
+    EXPECT_EQ(spawner->currentNoOfCars, CarsOnMap(1) + CarsOnMap(2));
+}
+
 // ---------------------------------------------------------------- overlapping merges
 
 TEST_F(Merge, ASecondMergeOfTheSameLevelTakesTheNextThreeCars) {
