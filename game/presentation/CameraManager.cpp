@@ -50,6 +50,7 @@ float CameraManager::ReadRigHeight() {
 void CameraManager::GotoNewCamera(Enums::CameraType type) {
     if (AudioManager::Instance) AudioManager::Instance->PlaySFX(SFX::CameraShift, 1.f);
     SetCanvasEnabled(false);
+    away_ = true;
     SetPriority(movementCamera, kNotLive);
     SetPriority(UnlockCamera(type), kLive);
 }
@@ -81,6 +82,7 @@ engine::Routine CameraManager::ReturnToMainCamera(Enums::CameraType type, glm::v
     if (!self) co_return;
     SetNewPosition(type, position);
     SetCanvasEnabled(true);
+    away_ = false;
 }
 
 engine::VirtualCamera* CameraManager::UnlockCamera(Enums::CameraType type) const {
@@ -106,5 +108,11 @@ void CameraManager::SetPriority(engine::VirtualCamera* camera, int priority) {
 void CameraManager::RaiseRig() {
     engine::Transform& rig = transform();
     rig.SetPosition(rig.position() + glm::vec3(0.f, kRigRisePerStation, 0.f));
+    // A station unlock has stored this height with its purchase already; the
+    // same value again changes nothing.
     engine().store().SetFloat(kRigHeightKey, rig.position().y);
+}
+
+void CameraManager::StoreRisenRigHeight() {
+    engine().store().SetFloat(kRigHeightKey, transform().position().y + kRigRisePerStation);
 }

@@ -45,6 +45,11 @@ public:
     // Started on the caller's component: the flight back ends with the
     // caller's own routine.
     engine::Routine ReturnToMainCamera(Enums::CameraType type, glm::vec3 position);
+    // Stores the rig's height after the rise of a station unlock, so the
+    // station's purchase can store it together with its count and price.
+    void StoreRisenRigHeight();
+    // From GotoNewCamera until a return has handed the HUD back.
+    bool isAway() const { return away_; }
 
 private:
     engine::VirtualCamera* UnlockCamera(Enums::CameraType type) const;
@@ -52,4 +57,6 @@ private:
     void SetPriority(engine::VirtualCamera* camera, int priority);
     void RaiseRig();
     float ReadRigHeight();
+
+    bool away_ = false;
 };

@@ -35,6 +35,11 @@ engine::Routine RoadUnlockEffect::BuildUp() {
         }
     }
 
+    // A road restored at start never took the view away, and the road manager
+    // parked the unlock camera already: its return would only hand the HUD
+    // back, and in the middle of a purchase's unlock that lets a second one
+    // be bought with coins the first has spent.
+    if (isAlreadyUnlocked) co_return;
     const glm::vec3 next =
         RoadsManager::Instance ? RoadsManager::Instance->GetRoadPosition() : glm::vec3(0.f);
     if (!cameraManager) {

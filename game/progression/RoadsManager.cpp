@@ -78,14 +78,6 @@ int RoadsManager::ReadStoredCount() const {
     return SaveSystem::Instance->GetNumOfRoadsUnlocked();
 }
 
-void RoadsManager::PersistCount() const {
-    if (!SaveSystem::Instance) {
-        engine::Log::Error("RoadsManager: no SaveSystem to store the road count in");
-        return;
-    }
-    SaveSystem::Instance->SetNumOfRoadsUnlocked(noOfUnlockedRoads);
-}
-
 void RoadsManager::RestoreRoads() {
     const int stored = ReadStoredCount();
     const int count = static_cast<int>(roads.size());
@@ -165,8 +157,18 @@ void RoadsManager::OnClickAddNewRoad(Enums::BuyingMethod buyingMethod) {
         engine::Log::Info("A road is still being unlocked");
         return;
     }
+    if (UIManager::UnlockRunning()) {
+        engine::Log::Info("An unlock is still running");
+        return;
+    }
     const int n = std::max(noOfUnlockedRoads, 0);
     const RoadsData& next = roads[static_cast<size_t>(n)];
+    if (buyingMethod == Enums::BuyingMethod::BoughtByCurrency &&
+        next.PriceForNewRoad > PersistedMoney()) {
+        engine::Log::Info("NoCurrency");
+        if (UIManager::Instance) UIManager::Instance->CheckAllButtonValidations();
+        return;
+    }
     station1 = FindStation(next.GoingStationID);
     station2 = FindStation(next.CommingStationID);
     if (!IsUnlocked(station1) || !IsUnlocked(station2)) {
@@ -182,13 +184,16 @@ engine::Routine RoadsManager::ActivateRoads(Enums::BuyingMethod buyingMethod, in
     unlocking_ = true;
     const float delay = cameraManager ? cameraManager->delayForUnlock : 0.f;
     if (cameraManager) cameraManager->GotoNewCamera(Enums::CameraType::RoadCamera);
+    const double price = buyingMethod == Enums::BuyingMethod::BoughtByCurrency
+                             ? roads[static_cast<size_t>(index)].PriceForNewRoad
+                             : 0.f;
+    CommitPurchase(index + 1, price);
     co_await engine::WaitForSeconds{delay};
 
     const RoadsData& road = roads[static_cast<size_t>(index)];
     ShowRoad(road, true);
     noOfUnlockedRoads = index + 1;
     GrowCarCap(noOfUnlockedRoads);
-    PersistCount();
     const int persisted =
         SaveSystem::Instance ? SaveSystem::Instance->GetNumOfRoadsUnlocked() : noOfUnlockedRoads;
     ProgressionAnalytics::Report(Enums::AnalyticsTypes::UnlockRoad, persisted);
@@ -199,9 +204,21 @@ engine::Routine RoadsManager::ActivateRoads(Enums::BuyingMethod buyingMethod, in
     if (going) going->UnlockPath();
     if (comming) comming->UnlockPath();
     unlocking_ = false;
-    const double price = buyingMethod == Enums::BuyingMethod::BoughtByCurrency
-                             ? roads[static_cast<size_t>(index)].PriceForNewRoad
-                             : 0.f;
+    // Where the charge used to be: the buttons show the next road now.
+    if (UIManager::Instance) UIManager::Instance->CheckAllButtonValidations();
+}
+
+// The road is paid for at the tap, with its count in the same store
+// transaction: a game killed during the unlock keeps the whole purchase
+// (stored at dU and charged at 2 dU, a kill in between gave the road for
+// free). The HUD is hidden from the tap on, so the player sees no difference.
+void RoadsManager::CommitPurchase(int roadCount, double price) {
+    engine::StoreBatch batch(engine().store());
+    if (SaveSystem::Instance) {
+        SaveSystem::Instance->SetNumOfRoadsUnlocked(roadCount);
+    } else {
+        engine::Log::Error("RoadsManager: no SaveSystem to store the road count in");
+    }
     if (UIManager::Instance) {
         UIManager::Instance->SubtractMoney(price);
     } else {

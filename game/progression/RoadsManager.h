@@ -64,7 +64,6 @@ public:
 private:
     void RestoreRoads();
     int ReadStoredCount() const;
-    void PersistCount() const;
     void ReopenStationPaths() const;
     static StationData* FindStation(Enums::ID id);
     static void ShowRoad(const RoadsData& road, bool shown);
@@ -72,6 +71,8 @@ private:
     engine::Routine ActivateRoads(Enums::BuyingMethod buyingMethod, int index,
                                   engine::Ref<StationData> going, engine::Ref<StationData> comming);
     void GrowCarCap(int roadCount) const;
+    // The count and the charge, as one change of the store.
+    void CommitPurchase(int roadCount, double price);
 
     bool unlocking_ = false;
 };

@@ -72,6 +72,12 @@ void StationManager::Start() {
     }
 }
 
+// Deactivating the object stops the unlock; it must not leave every later
+// purchase refused.
+void StationManager::OnDisable() {
+    unlocking_ = false;
+}
+
 void StationManager::OnDestroy() {
     if (UIManager::Instance) UIManager::Instance->UnregisterButtonValidator(this);
     if (Instance == this) Instance = nullptr;
@@ -128,9 +134,22 @@ engine::Routine StationManager::OnClickUnlockNewStation(Enums::BuyingMethod buyi
         engine::Log::Info("All States are Unlocked");
         co_return;
     }
+    if (UIManager::UnlockRunning()) {
+        engine::Log::Info("An unlock is still running");
+        co_return;
+    }
+    const double price = buyingMethod == Enums::BuyingMethod::BoughtByCurrency
+                             ? _stations[static_cast<size_t>(n)].stationPrice
+                             : 0.f;
+    if (buyingMethod == Enums::BuyingMethod::BoughtByCurrency && price > PersistedMoney()) {
+        engine::Log::Info("NoCurrency");
+        if (UIManager::Instance) UIManager::Instance->CheckAllButtonValidations();
+        co_return;
+    }
+    unlocking_ = true;
     if (cameraManager) cameraManager->GotoNewCamera(Enums::CameraType::StateCamera);
     noOfUnlockedStations = n + 1;
-    PersistCount();
+    CommitPurchase(price);
     const int persisted = SaveSystem::Instance ? SaveSystem::Instance->GetNumOfStationsUnlocked()
                                                : noOfUnlockedStations;
     ProgressionAnalytics::Report(Enums::AnalyticsTypes::UnlockStation,
@@ -139,12 +158,27 @@ engine::Routine StationManager::OnClickUnlockNewStation(Enums::BuyingMethod buyi
     co_await engine::WaitForSeconds{cameraManager ? cameraManager->delayForUnlock : 0.f};
     // The effect animates the station this tap paid for, whatever the count
     // reads by the time it starts.
-    StartCoroutine(ApplyStationUnlockEffect(n, buyingMethod));
+    StartCoroutine(ApplyStationUnlockEffect(n));
     co_await engine::NextFrame{};
 }
 
-engine::Routine StationManager::ApplyStationUnlockEffect(int index,
-                                                         Enums::BuyingMethod buyingMethod) {
+// The station is paid for at the tap, with its count and the camera rig's
+// height in the same store transaction: a game killed during the unlock
+// keeps the whole purchase. (Charged at the end of the effect, a kill gave
+// the station for free; the HUD is hidden from the tap on, so the player
+// sees no difference.)
+void StationManager::CommitPurchase(double price) {
+    engine::StoreBatch batch(engine().store());
+    PersistCount();
+    if (cameraManager) cameraManager->StoreRisenRigHeight();
+    if (UIManager::Instance) {
+        UIManager::Instance->SubtractMoney(price);
+    } else {
+        engine::Log::Error("StationManager: no UIManager to charge the station to");
+    }
+}
+
+engine::Routine StationManager::ApplyStationUnlockEffect(int index) {
     const Station record = _stations[static_cast<size_t>(index)];
     if (record.lockImage) engine::Fade(*record.lockImage, 0.f, kLockFadeTime);
     co_await engine::WaitForSeconds{kLockFadeTime};
@@ -163,17 +197,15 @@ engine::Routine StationManager::ApplyStationUnlockEffect(int index,
     co_await engine::WaitForSeconds{kGrowTime};
 
     if (record.station) record.station->stationState = Enums::State::unlocked;
+    // Where the charge used to be: the buttons show the next station now.
+    if (UIManager::Instance) UIManager::Instance->CheckAllButtonValidations();
     if (cameraManager) {
-        StartCoroutine(
-            cameraManager->ReturnToMainCamera(Enums::CameraType::StateCamera, NextCameraTarget()));
+        // Named first: g++ 12 destroys a temporary awaited in a routine twice.
+        engine::Routine back =
+            cameraManager->ReturnToMainCamera(Enums::CameraType::StateCamera, NextCameraTarget());
+        co_await back;
     }
-    const double price =
-        buyingMethod == Enums::BuyingMethod::BoughtByCurrency ? record.stationPrice : 0.f;
-    if (UIManager::Instance) {
-        UIManager::Instance->SubtractMoney(price);
-    } else {
-        engine::Log::Error("StationManager: no UIManager to charge the station to");
-    }
+    unlocking_ = false;
 }
 
 glm::vec3 StationManager::NextCameraTarget() const {

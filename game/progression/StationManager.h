@@ -35,6 +35,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     // Unlocks the next station: the camera flies there, the station grows out
@@ -44,13 +45,20 @@ public:
     // Editor helper: labels every record "Station N".
     void SetNames();
 
+    // From the accepted request until the camera has handed the HUD back.
+    bool isUnlocking() const { return unlocking_; }
+
 private:
     void RestoreStations();
     int ReadStoredCount() const;
     void PersistCount() const;
     // The lock fades, the station grows, the camera returns, the wallet pays.
-    engine::Routine ApplyStationUnlockEffect(int index, Enums::BuyingMethod buyingMethod);
+    engine::Routine ApplyStationUnlockEffect(int index);
     // Where the station unlock camera waits once this unlock is over.
     glm::vec3 NextCameraTarget() const;
     void ShowFace(const std::string& sprite);
+    // The count, the charge and the rig's new height, as one change of the store.
+    void CommitPurchase(double price);
+
+    bool unlocking_ = false;
 };

@@ -9,6 +9,7 @@
 #include "game/boosts/ParticleButton.h"
 #include "game/boosts/Popup.h"
 #include "game/presentation/AudioManager.h"
+#include "game/presentation/CameraManager.h"
 #include "game/progression/CarSpawnerManager.h"
 #include "game/progression/MergeManager.h"
 #include "game/progression/RoadsManager.h"
@@ -231,6 +232,12 @@ void UIManager::AddNewRoad() {
 
 void UIManager::Purchase(Enums::ButtonValidationState state, Placement placement, Callback onVideo,
                          Callback onInterstitial, const std::function<void(UIManager&)>& buyNow) {
+    // The HUD is hidden during an unlock; a press that still arrives must not
+    // buy against coins the unlock has spent or start a second unlock.
+    if (UnlockRunning()) {
+        engine::Log::Info("An unlock is still running");
+        return;
+    }
     if (state == Enums::ButtonValidationState::NoCurrency) {
         RequestVideo(placement, onVideo);
         return;
@@ -306,23 +313,52 @@ void UIManager::AddRoadOnWatchInterstitial() {
 }
 
 void UIManager::SpawnCarOnWatchVideo() {
-    BuyCar(Method::BoughtByWatchingAds);
+    BuyWhenNoUnlockRuns(&UIManager::BuyCar);
     ResetPacing();
 }
 
 void UIManager::MergeCarOnWatchVideo() {
-    BuyMerge(Method::BoughtByWatchingAds);
+    BuyWhenNoUnlockRuns(&UIManager::BuyMerge);
     ResetPacing();
 }
 
 void UIManager::UnlockStationOnWatchVideo() {
-    BuyStation(Method::BoughtByWatchingAds);
+    BuyWhenNoUnlockRuns(&UIManager::BuyStation);
     ResetPacing();
 }
 
 void UIManager::AddRoadOnWatchVideo() {
     ResetPacing();
-    BuyRoad(Method::BoughtByWatchingAds);
+    BuyWhenNoUnlockRuns(&UIManager::BuyRoad);
+}
+
+bool UIManager::UnlockRunning() {
+    const StationManager* stations = StationManager::Instance;
+    const RoadsManager* roads = RoadsManager::Instance;
+    if (stations && stations->isUnlocking()) return true;
+    if (roads && roads->isUnlocking()) return true;
+    for (const CameraManager* camera :
+         {stations ? stations->cameraManager : nullptr, roads ? roads->cameraManager : nullptr})
+        if (camera && camera->isAway()) return true;
+    return false;
+}
+
+// The video has been watched, so the purchase is the player's: it is made
+// once the unlock is over rather than dropped or made under its feet.
+void UIManager::BuyWhenNoUnlockRuns(void (UIManager::*buy)(Enums::BuyingMethod)) {
+    if (!UnlockRunning()) {
+        (this->*buy)(Method::BoughtByWatchingAds);
+        return;
+    }
+    StartCoroutine(BuyAfterUnlock(buy));
+}
+
+engine::Routine UIManager::BuyAfterUnlock(void (UIManager::*buy)(Enums::BuyingMethod)) {
+    ++deferredPurchases_;
+    engine::WaitUntil over{[] { return !UnlockRunning(); }};
+    co_await over;
+    --deferredPurchases_;
+    (this->*buy)(Method::BoughtByWatchingAds);
 }
 
 void UIManager::TapTapClicked() {

@@ -71,6 +71,13 @@ public:
     // A screen press while the tutorial runs.
     void TapTapClicked();
 
+    // A station or road unlock runs: from the accepted press until the HUD is
+    // back. Nothing is bought meanwhile; purchases paid by a video that ends
+    // then wait for it to be over.
+    static bool UnlockRunning();
+    // Video purchases waiting for an unlock to end.
+    int deferredPurchases() const { return deferredPurchases_; }
+
     // Re-validates the purchase buttons: each purchase manager registers its
     // check, and the checks run in registration order.
     void CheckAllButtonValidations();
@@ -170,6 +177,8 @@ private:
     void BuyMerge(Enums::BuyingMethod method);
     void BuyStation(Enums::BuyingMethod method);
     void BuyRoad(Enums::BuyingMethod method);
+    void BuyWhenNoUnlockRuns(void (UIManager::*buy)(Enums::BuyingMethod));
+    engine::Routine BuyAfterUnlock(void (UIManager::*buy)(Enums::BuyingMethod));
 
     // Writes the balance to the store; a log line instead without a SaveSystem.
     void Persist();
@@ -181,4 +190,5 @@ private:
         std::function<void()> validate;
     };
     std::vector<ButtonValidator> buttonValidators_;
+    int deferredPurchases_ = 0;
 };

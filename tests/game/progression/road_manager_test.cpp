@@ -94,7 +94,7 @@ TEST_F(RoadsManagerTest, AStoredCountBeyondTheListOpensOnlyTheRoadsThatExist) {
 
 // ---------------------------------------------------------------- unlocking
 
-TEST_F(RoadsManagerTest, TheFirstRoadAppearsThenOpensItsStationsPathsAndCharges) {
+TEST_F(RoadsManagerTest, TheFirstRoadIsPaidAtTheTapThenAppearsThenOpensItsStationsPaths) {
     Build(1000.f);
 
     roads->OnClickAddNewRoad(BuyingMethod::BoughtByCurrency);
@@ -102,6 +102,10 @@ TEST_F(RoadsManagerTest, TheFirstRoadAppearsThenOpensItsStationsPathsAndCharges)
     EXPECT_FALSE(canvas->enabled());
     EXPECT_EQ(Sounds("CameraShift"), 1);
     EXPECT_TRUE(Hidden(0));
+    // Count and price are stored together at once, so a kill keeps the whole purchase.
+    EXPECT_EQ(store().GetInt("NumOfRoadsUnlocked", 0), 1);
+    EXPECT_FLOAT_EQ(save->GetMoney(), 900.f);
+    EXPECT_EQ(roads->noOfUnlockedRoads, 0);
 
     Run(kDelayForUnlock + 0.05f);  // the road is shown and counted
     EXPECT_TRUE(Shown(0));
@@ -112,9 +116,8 @@ TEST_F(RoadsManagerTest, TheFirstRoadAppearsThenOpensItsStationsPathsAndCharges)
               (std::vector<Report>{{Enums::AnalyticsTypes::UnlockRoad, 1}}));
     EXPECT_EQ(OpenPaths(ID::A), 0);
     EXPECT_EQ(OpenPaths(ID::B), 0);
-    EXPECT_FLOAT_EQ(save->GetMoney(), 1000.f);
 
-    Run(kDelayForUnlock);  // the stations take the new road and the wallet pays
+    Run(kDelayForUnlock);  // the stations take the new road
     EXPECT_EQ(OpenPaths(ID::A), 1);
     EXPECT_EQ(OpenPaths(ID::B), 1);
     EXPECT_FLOAT_EQ(save->GetMoney(), 900.f);

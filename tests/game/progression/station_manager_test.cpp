@@ -62,18 +62,22 @@ TEST_F(StationManagerTest, StoredStationsAreRestoredAndTheCameraWaitsAtTheNext) 
 
 // ---------------------------------------------------------------- unlocking
 
-TEST_F(StationManagerTest, TheFirstStationBoughtFliesThereGrowsItAndChargesAtTheEnd) {
+TEST_F(StationManagerTest, TheFirstStationBoughtIsPaidAtTheTapThenFliesThereAndGrows) {
     Build(1000.f);
     const glm::vec3 place = record(2).station->transform().position();
     const float rig = cameras->transform().position().y;
 
     BuyStation();
-    // At the tap: the camera leaves, the count is stored, the report is sent.
+    // At the tap: the camera leaves, the report is sent, and the count, the
+    // price and the rig's new height are stored together.
     EXPECT_EQ(stateCamera->Priority(), 1);
     EXPECT_EQ(movementCamera->Priority(), 0);
     EXPECT_FALSE(canvas->enabled());
     EXPECT_EQ(Sounds("CameraShift"), 1);
     EXPECT_EQ(store().GetInt("NumOfStatesUnlocked", 0), 3);
+    EXPECT_FLOAT_EQ(save->GetMoney(), 700.f);
+    EXPECT_FLOAT_EQ(store().GetFloat("camerapos", 0.f), rig + 3.f);
+    EXPECT_FLOAT_EQ(cameras->transform().position().y, rig);  // it rises on the way back
     EXPECT_EQ(ProgressionAnalytics::reports,
               (std::vector<Report>{{Enums::AnalyticsTypes::UnlockStation, 1}}));
     EXPECT_TRUE(StandsLocked(2));
@@ -96,9 +100,8 @@ TEST_F(StationManagerTest, TheFirstStationBoughtFliesThereGrowsItAndChargesAtThe
             EXPECT_EQ(fx->transform().position(), place + glm::vec3(0, 4, 0));
         }
     }
-    EXPECT_FLOAT_EQ(save->GetMoney(), 1000.f);
 
-    Run(0.2f);  // unlocked, charged, and the camera on its way back up
+    Run(0.2f);  // unlocked, and the camera on its way back up
     EXPECT_EQ(record(2).station->stationState, Enums::State::unlocked);
     EXPECT_FLOAT_EQ(save->GetMoney(), 700.f);
     EXPECT_FLOAT_EQ(cameras->transform().position().y, rig + 3.f);
