@@ -193,10 +193,14 @@ void Popup::ArriveAfterAd() {
 }
 
 void Popup::ClaimButtonAnimationCompleteCallback(Enums::AdButtonType type) {
+    // Another advert button's fly-in (one flying in at the scene start, or a
+    // declined offer's) used to close this popup without its grant after a
+    // watched video; it waits for its own button instead.
+    if (type != adButtonType) return;
     waitingForFlyIn_ = false;
     // Also when already inactive, where OnDisable would not run again.
     UIManager::buttonAnimated.Remove(this);
-    if (type == adButtonType) Grant();
+    Grant();
     gameObject().SetActive(false);
 }
 
@@ -211,10 +215,11 @@ void Popup::Grant() {
             }
             break;
         case AdButton::CashMultiplierButton:
-            if (!ui) {
+            // While fever mode runs it starts once fever is over.
+            if (ui) {
+                ui->GrantBoost(AdButton::CashMultiplierButton);
+            } else {
                 engine::Log::Warning("Popup: no UIManager to start the cash multiplier");
-            } else if (!ui->isSpeedBoostActive && !ui->isCashMultiplierActive) {
-                ui->CashMultiplierCoroutine();
             }
             break;
         case AdButton::RewardCashButton:

@@ -16,6 +16,7 @@
 #include "game/progression/StationManager.h"
 #include "game/state/MoneyConverter.h"
 #include "game/state/SaveSystem.h"
+#include "game/traffic/Configurations.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberFormat.h"
@@ -91,6 +92,42 @@ void UIManager::Start() {
 
 void UIManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+}
+
+void UIManager::Update() {
+    if (queuedBoosts_.empty() || BoostRunning()) return;
+    const Enums::AdButtonType next = queuedBoosts_.front();
+    queuedBoosts_.pop_front();
+    StartBoost(next);
+}
+
+// The earlier rule dropped a boost granted while the other one ran: the fever
+// offer claimed during x3 cash (as it opens in a first game) watched a video
+// for nothing. Waiting for the running boost keeps both rules: they never
+// run together, and every watched video pays.
+void UIManager::GrantBoost(Enums::AdButtonType boost) {
+    if (boost == Enums::AdButtonType::RewardCashButton) {
+        CashRewardFunction();  // nothing stands in a cash reward's way
+        return;
+    }
+    if (BoostRunning() || !queuedBoosts_.empty()) {
+        engine::Log::Info("A boost is running; the next starts when it ends");
+        queuedBoosts_.push_back(boost);
+        return;
+    }
+    StartBoost(boost);
+}
+
+void UIManager::StartBoost(Enums::AdButtonType boost) {
+    if (boost == Enums::AdButtonType::CashMultiplierButton) {
+        CashMultiplierCoroutine();
+        return;
+    }
+    if (Configurations::Instance) {
+        Configurations::Instance->ActivateFeverModeOnClaim();
+    } else {
+        engine::Log::Warning("UIManager: no Configurations to start fever mode");
+    }
 }
 
 // ---------------------------------------------------------------- wallet
@@ -436,7 +473,7 @@ void UIManager::StartX3MultiplierByWatchingVideo() {
     if (isSpeedBoostActive || isCashMultiplierActive) return;
     engine::Ref<UIManager> self(this);
     RequestRewardedVideo(Placement::CashBoost, [self] {
-        if (self) self->CashMultiplierCoroutine();
+        if (self) self->GrantBoost(Enums::AdButtonType::CashMultiplierButton);
     });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -104,6 +105,12 @@ public:
     bool isCashMultiplierActive = false;  // the x3 timer runs
     bool isSpeedBoostActive = false;      // fever mode runs (set by Configurations)
 
+    // A boost paid for by a video (fever mode or the cash multiplier): it
+    // starts now, or, while a boost runs, as soon as no boost runs any more.
+    // The two never run together, and a watched video is never lost.
+    void GrantBoost(Enums::AdButtonType boost);
+    int queuedBoosts() const { return static_cast<int>(queuedBoosts_.size()); }
+
     // ---------------------------------------------------------------- cash multiplier
     engine::Button* cashMultiplierButton = nullptr;
     engine::GameObject* cashMultiplierClockObject = nullptr;
@@ -159,6 +166,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -177,6 +185,8 @@ private:
     void BuyMerge(Enums::BuyingMethod method);
     void BuyStation(Enums::BuyingMethod method);
     void BuyRoad(Enums::BuyingMethod method);
+    bool BoostRunning() const { return isSpeedBoostActive || isCashMultiplierActive; }
+    void StartBoost(Enums::AdButtonType boost);
     void BuyWhenNoUnlockRuns(void (UIManager::*buy)(Enums::BuyingMethod));
     engine::Routine BuyAfterUnlock(void (UIManager::*buy)(Enums::BuyingMethod));
 
@@ -191,4 +201,5 @@ private:
     };
     std::vector<ButtonValidator> buttonValidators_;
     int deferredPurchases_ = 0;
+    std::deque<Enums::AdButtonType> queuedBoosts_;
 };

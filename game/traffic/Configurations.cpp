@@ -144,15 +144,22 @@ void Configurations::ActivateFeverModeOnWatchVideo() {
         engine::Log::Warning("Configurations: no UIManager to ask for the fever video");
         return;
     }
-    engine::Ref<Configurations> self(this);
-    UIManager::Instance->RequestRewardedVideo(ZorbelSdkManager::RewardedPlacementName::SpeedBoost,
-                                              [self] {
-                                                  if (self) self->FeverModeOnWatchVideo();
-                                              });
+    // The video takes a while: by its end the multiplier may run, so the grant
+    // goes through the HUD controller, which starts it once nothing runs.
+    UIManager::Instance->RequestRewardedVideo(
+        ZorbelSdkManager::RewardedPlacementName::SpeedBoost, [] {
+            if (UIManager::Instance)
+                UIManager::Instance->GrantBoost(Enums::AdButtonType::FeverModeButton);
+        });
 }
 
 void Configurations::ActivateFeverModeOnClaim() {
-    if (CashMultiplierRuns() || SpeedBoostRuns()) return;
+    if (CashMultiplierRuns() || SpeedBoostRuns()) {
+        // A video was watched for it: fever starts when the running boost ends.
+        if (UIManager::Instance)
+            UIManager::Instance->GrantBoost(Enums::AdButtonType::FeverModeButton);
+        return;
+    }
     FeverModeOnWatchVideo();
 }
 

@@ -122,6 +122,23 @@ TEST(CashMultiplierButton, PressPlaysACashBoostVideoAndStartsOnlyWhenItIsWatched
     EXPECT_EQ(hud.seconds->text, "29");
 }
 
+// Fever mode may begin while the x3 video plays (taps fill the bar); the
+// watched video then starts the multiplier once fever is over.
+TEST(CashMultiplierButton, AVideoThatEndsDuringFeverStartsTheMultiplierWhenFeverEnds) {
+    MultiplierHud hud;
+    hud.button->Press();
+    hud.ui->isSpeedBoostActive = true;
+    hud.ads.FinishVideo();
+    EXPECT_FALSE(hud.ui->isCashMultiplierActive) << "never both at once";
+    EXPECT_EQ(hud.ui->queuedBoosts(), 1);
+
+    hud.ui->isSpeedBoostActive = false;
+    hud.Run(0.05f);
+    EXPECT_TRUE(hud.ui->isCashMultiplierActive);
+    EXPECT_TRUE(hud.ui->canMultiply);
+    EXPECT_EQ(hud.ui->queuedBoosts(), 0);
+}
+
 TEST(CashMultiplierButton, IsIgnoredWhileFeverOrTheMultiplierRuns) {
     struct Case {
         const char* what;

@@ -304,7 +304,9 @@ INSTANTIATE_TEST_SUITE_P(HowObtained, FeverTapsBackTest,
 
 class SecondFeverRequestTest : public FeverFixture, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(SecondFeverRequestTest, ASecondFeverRequestDuringFeverOrTheMultiplierIsIgnored) {
+// The fever button offers no video while a boost runs; a fever claimed on its
+// popup meanwhile has been watched for, so it starts once the running one ends.
+TEST_P(SecondFeverRequestTest, DuringFeverOrTheMultiplierTheButtonIsIgnoredAndAClaimWaits) {
     const bool duringFever = GetParam();
     Build({.feverTime = 10, .feverBoughtBefore = true});
     if (duringFever)
@@ -317,18 +319,29 @@ TEST_P(SecondFeverRequestTest, ASecondFeverRequestDuringFeverOrTheMultiplierIsIg
     const float left = config->elapsTime;
 
     ASSERT_TRUE(button->Press());
-    config->ActivateFeverModeOnClaim();
-
     EXPECT_TRUE(videos.empty()) << "no video is offered";
+    config->ActivateFeverModeOnClaim();  // the popup's grant after its video
+
     EXPECT_FLOAT_EQ(loader->currentTime, pacing) << "the pacing is not reset";
     EXPECT_EQ(countdown->text, shown);
     EXPECT_FLOAT_EQ(config->elapsTime, left);
     EXPECT_EQ(config->feverMode, duringFever);
     EXPECT_EQ(ui->isSpeedBoostActive, duringFever);
-    if (duringFever) {
+    EXPECT_FALSE(ui->isSpeedBoostActive && ui->isCashMultiplierActive);
+    EXPECT_EQ(ui->queuedBoosts(), 1);
+
+    if (duringFever)
         RunOutFever();
-        EXPECT_EQ(ClockTicks(), 8) << "a single ticking";
-    }
+    else
+        Advance(28.5f);  // the multiplier's 30 s
+    Advance(0.1f);
+    EXPECT_TRUE(config->feverMode) << "the claimed fever follows";
+    EXPECT_EQ(config->feverModeBuyingMethod, Enums::BuyingMethod::BoughtByWatchingAds);
+    EXPECT_FALSE(ui->isCashMultiplierActive);
+    EXPECT_EQ(ui->queuedBoosts(), 0);
+    RunOutFever();
+    Advance(1);
+    EXPECT_FALSE(config->feverMode) << "and only once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Boosts, SecondFeverRequestTest, ::testing::Values(true, false),

@@ -167,7 +167,9 @@ void PrintTo(const MultiplierCase& c, std::ostream* os) {
 class MultiplierClaim : public OfferPopupTest,
                         public ::testing::WithParamInterface<MultiplierCase> {};
 
-TEST_P(MultiplierClaim, StartsOnlyAfterTheFlyInAndOnlyWhenNoBoostRuns) {
+// The video is watched either way: a boost already running makes the
+// multiplier wait for its end instead of dropping what the player watched for.
+TEST_P(MultiplierClaim, StartsAfterTheFlyInOnceNoOtherBoostRuns) {
     const MultiplierCase& c = GetParam();
     Open(AdButton::CashMultiplierButton);
     Of(AdButton::CashMultiplierButton).claim->Press();
@@ -182,9 +184,16 @@ TEST_P(MultiplierClaim, StartsOnlyAfterTheFlyInAndOnlyWhenNoBoostRuns) {
 
     Advance(0.3f);
     EXPECT_EQ(ui->canMultiply, c.starts);
-    EXPECT_EQ(ui->isCashMultiplierActive, c.starts || c.multiplierRunning);
+    EXPECT_EQ(ui->queuedBoosts(), c.starts ? 0 : 1);
     EXPECT_FALSE(Shown(AdButton::CashMultiplierButton)) << "the popup closes either way";
     EXPECT_EQ(BackdropAlpha(), 0.f);
+
+    ui->isSpeedBoostActive = false;  // the running boost ends
+    ui->isCashMultiplierActive = c.starts;
+    Advance(0.1f);
+    EXPECT_TRUE(ui->canMultiply);
+    EXPECT_TRUE(ui->isCashMultiplierActive);
+    EXPECT_EQ(ui->queuedBoosts(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boosts, MultiplierClaim,
@@ -233,7 +242,10 @@ TEST_F(OfferPopupTest, NoThanksOnTheRewardPopupShowsTheButtonForThisSceneOnly) {
     EXPECT_FALSE(button->gameObject().activeSelf());
 }
 
-TEST_F(OfferPopupTest, AFlyInOfAnotherButtonClosesAWaitingPopupWithoutGranting) {
+// A failed display pays like a watched video; another button landing first
+// (one flying in at the scene start, or a declined offer's) used to close
+// the waiting popup without its grant.
+TEST_F(OfferPopupTest, AFlyInOfAnotherButtonLeavesAWaitingPopupWaitingForItsOwn) {
     Open(AdButton::RewardCashButton);
     Of(AdButton::RewardCashButton).claim->Press();
     ads.FinishVideo();
@@ -241,15 +253,19 @@ TEST_F(OfferPopupTest, AFlyInOfAnotherButtonClosesAWaitingPopupWithoutGranting) 
     ui->AnimateInTheAdButton(AdButton::CashMultiplierButton);
     Advance(0.45f);
 
+    EXPECT_TRUE(Shown(AdButton::RewardCashButton));
+    EXPECT_FLOAT_EQ(BackdropAlpha(), kDimmed);
+    EXPECT_EQ(UIManager::buttonAnimated.Count(), 1u);
+    EXPECT_FLOAT_EQ(StoredMoney(), 1000.f);
+
+    Advance(0.5f);  // its own button has flown in
     EXPECT_FALSE(Shown(AdButton::RewardCashButton));
     EXPECT_EQ(BackdropAlpha(), 0.f);
-    EXPECT_EQ(UIManager::buttonAnimated.Count(), 0u);
-
-    Advance(1.5f);  // the reward button's own fly-in comes and goes
-    EXPECT_TRUE(Of(AdButton::RewardCashButton).adButton->gameObject().activeSelf());
-    EXPECT_FALSE(store().HasKey("isRewardActive"));
-    EXPECT_FLOAT_EQ(StoredMoney(), 1000.f);
-    EXPECT_EQ(log_.Count("claim button clicked"), 0);
+    EXPECT_EQ(store().GetString("isRewardActive", ""), "true");
+    EXPECT_FLOAT_EQ(StoredMoney(), 1500.f);
+    EXPECT_EQ(log_.Count("claim button clicked"), 1);
+    Advance(1.f);
+    EXPECT_FLOAT_EQ(StoredMoney(), 1500.f) << "paid once";
 }
 
 TEST_F(OfferPopupTest, APopupHiddenWhileItWaitsGrantsNothingLater) {
