@@ -238,6 +238,19 @@ int ScenarioRunner::Run(const std::string& script, const std::string& fileName) 
     return 0;
 }
 
+bool ScenarioRunner::RunLine(const std::string& text, std::string* reason) {
+    bool blank = false;
+    const auto command = ParseLine(text, 0, reason, &blank);
+    if (blank) return true;
+    if (!command) return false;
+    if (!session_ && !StartSession()) {
+        *reason = "the game could not start";
+        return false;
+    }
+    Execute(*command);
+    return true;
+}
+
 bool ScenarioRunner::StartSession() {
     session_.reset();  // the old game ends first, as a killed process would
     std::string error;
@@ -256,6 +269,7 @@ void ScenarioRunner::RunFrames(int frames) {
         impl_->backend.PumpEvents(e);  // the script's pointer, whatever the window sees
         if (view_) view_->PumpEvents(e);
         e.Tick(kFrame);
+        if (afterFrame) afterFrame(*session_);
     }
     e.SetBackend(nullptr);
 }

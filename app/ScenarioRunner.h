@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -34,6 +35,13 @@ public:
     // before it starts. Returns the exit status: 0 done, 1 the game could not
     // start, 2 a bad script.
     int Run(const std::string& script, const std::string& fileName);
+
+    // Runs one line on the game, starting the game first if it has not started;
+    // false with the reason (and nothing run) for a line it does not understand
+    // or a game that cannot start. Tests drive a run a line at a time with it.
+    bool RunLine(const std::string& text, std::string* reason);
+    // Called after every frame the runner runs, with the running session.
+    std::function<void(GameSession&)> afterFrame;
 
     // Parses one line; nullopt with the reason for a line it does not understand.
     static std::optional<Command> ParseLine(const std::string& text, int line, std::string* reason,

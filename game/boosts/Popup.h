@@ -31,6 +31,8 @@ public:
     void HidePopup();
     void HidePopupAfterAd();
     void ClaimButtonAnimationCompleteCallback(Enums::AdButtonType type);
+    // Between the Claim video's end and the grant at its button's fly-in.
+    bool isWaitingForFlyIn() const { return waitingForFlyIn_; }
 
 private:
     // Clears the backdrop unless another popup is still open.

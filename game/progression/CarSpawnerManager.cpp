@@ -162,6 +162,8 @@ void CarSpawnerManager::OnClickAddCar(const std::string& carName,
     }
     auto [placed, car] = PoolManager::Instance->AddCar(carName, path);
     if (!placed) return;
+    if (buyingMethod == Enums::BuyingMethod::BoughtByWatchingAds && UIManager::Instance)
+        UIManager::Instance->RewardGranted();
     if (AudioManager::Instance) AudioManager::Instance->PlaySFX(SFX::NewCar, 1);
     ++currentNoOfCars;
     ValidateNumOfCars();

@@ -305,6 +305,7 @@ void MergeManager::OnClickMerge(Enums::BuyingMethod buyingMethod) {
     if (SaveSystem::Instance) SaveSystem::Instance->SetCurrentMergePrice(currentMergePrice);
     record->totalInGameplay -= kCarsPerMerge;
     const bool paid = buyingMethod == Enums::BuyingMethod::BoughtByCurrency;
+    if (!paid && UIManager::Instance) UIManager::Instance->RewardGranted();
     runs_.push_back(run);
     if (UIManager::Instance)
         UIManager::Instance->SubtractMoney(paid ? currentMergePrice - incrementalPrice : 0.f);

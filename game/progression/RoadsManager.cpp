@@ -182,6 +182,8 @@ engine::Routine RoadsManager::ActivateRoads(Enums::BuyingMethod buyingMethod, in
                                             engine::Ref<StationData> going,
                                             engine::Ref<StationData> comming) {
     unlocking_ = true;
+    if (buyingMethod == Enums::BuyingMethod::BoughtByWatchingAds && UIManager::Instance)
+        UIManager::Instance->RewardGranted();
     const float delay = cameraManager ? cameraManager->delayForUnlock : 0.f;
     if (cameraManager) cameraManager->GotoNewCamera(Enums::CameraType::RoadCamera);
     const double price = buyingMethod == Enums::BuyingMethod::BoughtByCurrency

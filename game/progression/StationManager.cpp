@@ -147,6 +147,8 @@ engine::Routine StationManager::OnClickUnlockNewStation(Enums::BuyingMethod buyi
         co_return;
     }
     unlocking_ = true;
+    if (buyingMethod == Enums::BuyingMethod::BoughtByWatchingAds && UIManager::Instance)
+        UIManager::Instance->RewardGranted();
     if (cameraManager) cameraManager->GotoNewCamera(Enums::CameraType::StateCamera);
     noOfUnlockedStations = n + 1;
     CommitPurchase(price);

@@ -369,6 +369,13 @@ void UIManager::AddRoadOnWatchVideo() {
     BuyWhenNoUnlockRuns(&UIManager::BuyRoad);
 }
 
+int UIManager::RewardsOnTheirWay() const {
+    int waiting = queuedBoosts() + deferredPurchases();
+    for (const Popup* popup : engine().FindObjectsOfType<Popup>())
+        waiting += popup->isWaitingForFlyIn() ? 1 : 0;
+    return waiting;
+}
+
 bool UIManager::UnlockRunning() {
     const StationManager* stations = StationManager::Instance;
     const RoadsManager* roads = RoadsManager::Instance;
@@ -483,6 +490,7 @@ void UIManager::StartX3MultiplierByClaim() {
 }
 
 void UIManager::CashMultiplierCoroutine() {
+    RewardGranted();
     StartCoroutine(CashMultiplierTimer());
     ResetPacing();
 }
@@ -559,6 +567,7 @@ void UIManager::GiveRewardViaDroneButton() {
 
 void UIManager::CashRewardFunction() {
     const double sum = AwardCoins::awardCoinsNumber;
+    RewardGranted();
     engine::Log::Info("rewarding...");
     engine::Log::Info(engine::FormatGeneral(sum) + "rewadfunction      ");
     RewardMoney(sum);

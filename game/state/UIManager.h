@@ -96,6 +96,15 @@ public:
     void UnregisterButtonValidator(const void* owner);
     int validationCount = 0;  // calls of CheckAllButtonValidations
 
+    // Rewarded videos paid out in this scene, each once its purchase, boost or
+    // cash has been given (diagnostics; the randomised play test counts them
+    // against the advert SDK's own events).
+    int rewardsGranted = 0;
+    void RewardGranted() { ++rewardsGranted; }
+    // Paid videos whose grant is still on its way: a popup waiting for its
+    // button, a boost waiting for the running one, a purchase for an unlock.
+    int RewardsOnTheirWay() const;
+
     // Asks for a rewarded video through the test hook or the SDK facade. The
     // success callback is passed on as it is: callers guard what it touches.
     void RequestRewardedVideo(ZorbelSdkManager::RewardedPlacementName placement,

@@ -207,6 +207,8 @@ void Configurations::TapTap() {
 }
 
 void Configurations::ActivateFeverMode(Enums::BuyingMethod buyingMethod) {
+    if (buyingMethod == Enums::BuyingMethod::BoughtByWatchingAds && UIManager::Instance)
+        UIManager::Instance->RewardGranted();
     SetSpeedBoostFlag(true);
     feverModeBuyingMethod = buyingMethod;
     tempTaps = currentNoOfTaps;
