@@ -193,11 +193,12 @@ serve() {
     [ "${2:-}" = "--lan" ] && bind=0.0.0.0
     local lan
     lan=$(hostname -I 2>/dev/null | awk '{ print $1 }')
+    [ -n "$lan" ] || lan=this-machines-address
     say "serving $out on http://127.0.0.1:$port/ (Ctrl-C stops)"
     if [ "$bind" = 0.0.0.0 ]; then
-        say "on a phone on the same network, open http://${lan:-THIS-MACHINE'S-ADDRESS}:$port/"
+        say "on a phone on the same network, open http://$lan:$port/"
     else
-        say "for a phone on the same network: bash scripts/web.sh serve $port --lan, then open http://${lan:-THIS-MACHINE'S-ADDRESS}:$port/"
+        say "for a phone on the same network: bash scripts/web.sh serve $port --lan, then open http://$lan:$port/"
     fi
     exec python3 -m http.server "$port" --bind "$bind" --directory "$out"
 }

@@ -254,6 +254,7 @@ int main(int argc, char** argv) {
         Fail(error);
         return 0;
     }
+    if (cl->exitNow) std::printf("%s", cl->output.c_str());  // ?help or ?version: and play on
     GameOptions& options = game->options;
     options.seed = cl->seed;
     options.offline = cl->offline;

@@ -457,7 +457,8 @@ void SqliteStore::Write(const std::string& key, const char* kind, BindValue bind
         commitsSinceCheckpoint_ = 0;
         checkpointer_->Request();
     }
-    if (onCommit) onCommit();
+    // Inside a batch the write commits with the batch.
+    if (onCommit && !batchOpen_) onCommit();
 }
 
 void SqliteStore::SetInt(const std::string& key, int value) {
@@ -489,7 +490,10 @@ void SqliteStore::EndBatch() {
     }
     if (--batchDepth_ > 0 || !std::exchange(batchOpen_, false)) return;
     const int rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_OK) {
+        if (onCommit) onCommit();
+        return;
+    }
     ReportFailure(rc, "cannot commit a batch of writes");
     sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }

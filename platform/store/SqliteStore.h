@@ -67,8 +67,8 @@ public:
     // Called on the thread that calls the getters and setters, never from the checkpoint
     // thread; each problem is reported once until it changes.
     std::function<void(const std::string&)> onError = PrintError;
-    // After each committed write, on the writing thread (the browser build's flush to storage
-    // that outlives the page).
+    // After each committed write (a batch: once, when it commits), on the writing thread (the
+    // browser build's flush to storage that outlives the page).
     std::function<void()> onCommit;
     bool usesWal() const { return checkpointer_ != nullptr; }
 

@@ -514,6 +514,10 @@ async function fullMapFps(base, dbFile) {
   await page.waitForTimeout(1000 * fpsSeconds);
   const frames = await ask(page, 'loopway_frames');
   const d = await dump(page);
+  for (let n = 0; n < 3 && await ask(page, 'loopway_button', 'NoThanks'); ++n) {
+    await tapButton(page, 'NoThanks');  // an offer popup would hide the map
+    await page.waitForTimeout(800);
+  }
   await screenshot(page, '6-full-map', 'the full map: every station and road, the car cap');
   await context.close();
   fs.rmSync(profile, { recursive: true, force: true });

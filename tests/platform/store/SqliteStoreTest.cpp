@@ -399,6 +399,24 @@ TEST_F(RollbackStoreTest, EveryCommitLeavesTheMainFileWholeAndNoJournalBesideIt)
     EXPECT_THAT(errors_[0], HasSubstr("\"refused\""));
 }
 
+TEST_F(RollbackStoreTest, ABatchReportsOneCommitWhenItCommits) {
+    std::unique_ptr<SqliteStore> store = OpenRollback();
+    ASSERT_TRUE(store);
+    int commits = 0;
+    store->onCommit = [&commits] { ++commits; };
+    {
+        StoreBatch batch(*store);
+        store->SetInt("NumOfRoadsUnlocked", 2);
+        {
+            StoreBatch inner(*store);
+            store->SetFloat("Money", 10.0);
+        }
+        EXPECT_EQ(commits, 0) << "nothing is committed before the batch ends";
+    }
+    EXPECT_EQ(commits, 1);
+    EXPECT_THAT(FilesIn(dir_.path()), ElementsAre("progress.db"));
+}
+
 TEST_F(RollbackStoreTest, ADamagedFileIsMovedAsideAsWithAWal) {
     WriteBytes(file_, "not a database at all, only text that fills more than a header would");
     std::string message;
