@@ -169,6 +169,7 @@ build_toolchain() {
 
 build_game() {
     say "building the game for wasm ($objdir)"
+    mkdir -p "$objdir"  # a fresh clone has no build/ yet
     emcmake cmake -S "$root" -B "$objdir" -DCMAKE_BUILD_TYPE=Release -DLOOPWAY_BUILD_TESTS=OFF \
         -DLOOPWAY_BUILD_BENCH=OFF -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
         >"$objdir.log" 2>&1 || { tail -n 30 "$objdir.log" >&2; exit 1; }
