@@ -39,7 +39,8 @@ std::unique_ptr<GameSession> GameSession::Start(const GameOptions& options, std:
     } else {
         return nullptr;
     }
-    sdkOptions.ads.seed = options.seed;
+    // The network draws from the game's seed unless --ads names one of its own.
+    if (!sdkOptions.ads.seedGiven) sdkOptions.ads.seed = options.seed;
     sdkOptions.dataFolder = options.dataDir;
     ServiceSdks::Install(std::make_shared<engine::sdk::SdkHub>(sdkOptions));
     ZorbelSdkManager::platformName = options.platform;
@@ -53,6 +54,7 @@ std::unique_ptr<GameSession> GameSession::Start(const GameOptions& options, std:
     engine::Random::InitState(options.seed);
     session->engine_ = std::make_unique<engine::Engine>();
     session->engine_->SetResources(std::move(resources));
+    session->engine_->SetRunInBackground(options.keepRunning);
     if (options.offline)
         session->engine_->network().SetOverride(engine::NetworkReachability::NotReachable);
     session->OpenStore();

@@ -15,6 +15,7 @@ struct GameOptions {
     float splashDelay = 1.0f;
     std::string ads;                   // the simulated advert network, as for --ads
     std::string platform = "Android";  // which record of GameIdsFile the desktop build uses
+    bool keepRunning = false;          // play on while the window is unfocused (scenarios do)
 };
 
 // One run of the game: the engine with its store and assets, the boot scene
