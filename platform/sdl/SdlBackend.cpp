@@ -185,7 +185,8 @@ struct SdlBackend::Impl {
             [&](const WorldText& t) {
                 batch->Flush();
                 text->DrawCentered(t.text, box.ReferenceToPixel(t.position),
-                                   t.fontSize * box.scale(), t.bold, t.color);
+                                   t.fontSize * box.scale(), t.bold, t.color,
+                                   {t.outlineWidth, t.outlineColor});
             });
         batch->Flush();
         stats.worldTriangles = static_cast<int>(world.triangles().size());

@@ -126,6 +126,15 @@ TEST_F(WorldRendererTest, ABoxLabelSitsWhereATapOnTheTopFaceWouldLand) {
     EXPECT_NEAR(texts[0].position.y, onScreen.y, 0.01f);
     EXPECT_EQ(texts[0].text, "B");
 
+    // Through a shifted lens the label moves with the picture, where a tap lands.
+    scene_.engine.Find("Camera")->GetComponent<VirtualCamera>()->lensShift = {-0.07f, 0.02f};
+    ASSERT_EQ(Build().texts().size(), 1u);
+    const glm::vec3 shifted = scene_.engine.cameras().WorldToScreenPoint({0, 0.6f, 10});
+    EXPECT_NEAR(world_.texts()[0].position.x, shifted.x, 0.01f);
+    EXPECT_NEAR(world_.texts()[0].position.y, shifted.y, 0.01f);
+    EXPECT_NEAR(shifted.x, onScreen.x - 0.07f * 720, 0.01f);
+    scene_.engine.Find("Camera")->GetComponent<VirtualCamera>()->lensShift = {0, 0};
+
     // Further away the same label is drawn smaller.
     const float nearSize = texts[0].fontSize;
     pad.transform().SetPosition({0, 0, 30});
