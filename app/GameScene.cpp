@@ -59,7 +59,8 @@ const glm::vec4 kCanopyRimColour{0.98f, 0.78f, 0.22f, 1.f};
 const glm::vec4 kInkColour{0.09f, 0.10f, 0.16f, 1.f};
 const glm::vec4 kRoadColour{0.33f, 0.35f, 0.39f, 1.f};
 const glm::vec4 kRoadLineColour{0.97f, 0.97f, 0.94f, 1.f};
-const glm::vec4 kGlassColour{0.62f, 0.78f, 0.90f, 1.f};
+const glm::vec4 kRoadEdgeColour{0.80f, 0.81f, 0.80f, 1.f};
+const glm::vec4 kGlassColour{0.20f, 0.25f, 0.33f, 1.f};
 const glm::vec4 kTyreColour{0.12f, 0.12f, 0.14f, 1.f};
 
 // A road is two lanes, one each side of its middle; the going path runs in
@@ -96,16 +97,17 @@ engine::Prefab MakeParticlePrefab(const PoolSpec& def, glm::vec4 colour) {
             }};
 }
 
-// The money text rises beside its station rather than over its letter, and
-// the pool's texts take turns on either side (and a little higher or lower),
-// so a run of earnings at one station does not pile up in one place.
+// The money text rises from behind its station's canopy, above the letter
+// rather than over it, and the pool's texts take turns left and right of the
+// middle (and a little higher or lower), so earnings that come together at
+// one station do not pile up in one place.
 engine::Prefab MakePopUpPrefab() {
     auto made = std::make_shared<int>(0);
     return {"popupscore", [made](GameObject& o) {
                 const int slot = (*made)++ % 4;
                 GameObject& text = o.engine().CreateObject("Text", &o.transform());
                 text.transform().SetLocalPosition(
-                    {slot % 2 == 0 ? 4.6f : -4.6f, slot < 2 ? 1.f : 3.f, 0.f});
+                    {slot % 2 == 0 ? 1.7f : -1.7f, slot < 2 ? 3.f : 4.2f, 3.4f});
                 auto& label = text.AddComponent<engine::Label>();
                 label.color = {1.f, 0.87f, 0.22f, 1.f};
                 label.fontSize = 40;
@@ -197,7 +199,7 @@ GameObject& MakeRoadBody(Engine& e, const std::string& name, const RoadSpec& def
             ribbon.width = kRoadWidth;
             ribbon.color = kRoadColour;
             ribbon.edgeWidth = 0.22f;
-            ribbon.edgeColor = kRoadLineColour;
+            ribbon.edgeColor = kRoadEdgeColour;
             ribbon.dashWidth = 0.26f;
             ribbon.dashLength = 1.3f;
             ribbon.dashGap = 1.1f;
@@ -479,7 +481,7 @@ std::vector<engine::ModelRenderer::Part> VehicleParts(int level, glm::vec4 colou
     auto wheels = [&](float halfWidth, float front, float back) {
         for (float z : {front, back})
             for (float x : {-halfWidth, halfWidth})
-                parts.push_back({{x, 0.26f, z}, {0.3f, 0.52f, 0.56f}, kTyreColour});
+                parts.push_back({{x, 0.3f, z}, {0.32f, 0.6f, 0.62f}, kTyreColour});
     };
     const glm::vec4 roof = Lighter(colour, 0.25f);
     switch ((level - 1) % 4) {
@@ -542,9 +544,9 @@ engine::Prefab MakeCarPrefab(const CarLevelSpec& def) {
                 // big enough to read on a phone.
                 auto& badge = o.AddComponent<engine::BadgeRenderer>();
                 badge.shape = BadgeShapeFor(def.level);
-                badge.offset = {0, 3.f, 0};
+                badge.offset = {0, 4.2f, 0};
                 badge.worldSize = 1.5f;
-                badge.minimumPixels = 32.f;
+                badge.minimumPixels = 36.f;
                 badge.color = def.color;
                 badge.outlineColor = kInkColour;
                 badge.outline = 0.1f;
