@@ -32,7 +32,10 @@
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/LayerMask.h"
+#include "platform/render/BadgeRenderer.h"
 #include "platform/render/BoxRenderer.h"
+#include "platform/render/ModelRenderer.h"
+#include "platform/render/RibbonRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -46,8 +49,30 @@ namespace {
 using engine::Engine;
 using engine::GameObject;
 
-const glm::vec4 kStationColour{0.93f, 0.91f, 0.86f, 1.f};
-const glm::vec4 kRoadColour{0.30f, 0.32f, 0.36f, 1.f};
+// The map's colours: concrete pads under a navy canopy, grey tarmac with
+// white lines, dark glass and tyres on the cars.
+const glm::vec4 kKerbColour{0.52f, 0.55f, 0.52f, 1.f};
+const glm::vec4 kPadColour{0.90f, 0.89f, 0.84f, 1.f};
+const glm::vec4 kPostColour{0.85f, 0.86f, 0.88f, 1.f};
+const glm::vec4 kCanopyColour{0.16f, 0.30f, 0.52f, 1.f};
+const glm::vec4 kCanopyRimColour{0.98f, 0.78f, 0.22f, 1.f};
+const glm::vec4 kInkColour{0.09f, 0.10f, 0.16f, 1.f};
+const glm::vec4 kRoadColour{0.33f, 0.35f, 0.39f, 1.f};
+const glm::vec4 kRoadLineColour{0.97f, 0.97f, 0.94f, 1.f};
+const glm::vec4 kRoadEdgeColour{0.80f, 0.81f, 0.80f, 1.f};
+const glm::vec4 kGlassColour{0.20f, 0.25f, 0.33f, 1.f};
+const glm::vec4 kTyreColour{0.12f, 0.12f, 0.14f, 1.f};
+
+// A road is two lanes, one each side of its middle; the going path runs in
+// the right-hand lane, this far from the middle.
+constexpr float kLaneOffset = 1.3f;
+constexpr float kRoadWidth = 5.6f;
+// The road's line is sampled about this often along its length.
+constexpr float kRoadStep = 1.2f;
+// The picture moved left by this share of the screen: the column of advert
+// buttons on the right edge (about a sixth of the width) covers no station.
+constexpr float kMapShift = -0.072f;
+constexpr float kCarLook = 1.4f;
 
 void BuildPersistentManagers(Engine& e, const LevelData& level) {
     auto& save = e.CreateObject("SaveSystem").AddComponent<SaveSystem>();
@@ -72,12 +97,23 @@ engine::Prefab MakeParticlePrefab(const PoolSpec& def, glm::vec4 colour) {
             }};
 }
 
+// The money text rises from behind its station's canopy, above the letter
+// rather than over it, and the pool's texts take turns left and right of the
+// middle (and a little higher or lower), so earnings that come together at
+// one station do not pile up in one place.
 engine::Prefab MakePopUpPrefab() {
-    return {"popupscore", [](GameObject& o) {
-                auto& label = o.AddComponent<engine::Label>();
-                label.color = {1.f, 0.85f, 0.2f, 1.f};
-                label.fontSize = 34;
+    auto made = std::make_shared<int>(0);
+    return {"popupscore", [made](GameObject& o) {
+                const int slot = (*made)++ % 4;
+                GameObject& text = o.engine().CreateObject("Text", &o.transform());
+                text.transform().SetLocalPosition(
+                    {slot % 2 == 0 ? 1.7f : -1.7f, slot < 2 ? 3.f : 4.2f, 3.4f});
+                auto& label = text.AddComponent<engine::Label>();
+                label.color = {1.f, 0.87f, 0.22f, 1.f};
+                label.fontSize = 40;
                 label.bold = true;
+                label.outlineWidth = 0.14f;
+                label.outlineColor = kInkColour;
                 label.raycastTarget = false;
                 o.AddComponent<PopUpText>().text = &label;
             }};
@@ -116,8 +152,26 @@ PathCreator& MakePath(Engine& e, const std::string& name, const std::vector<glm:
     return path;
 }
 
-// Lays the road body out as groups of flat pieces along its going path, so
-// the unlock effect can drop them in one by one.
+// A point of the road's middle line, with the road's right there, at a
+// distance along its going path (which runs one lane right of the middle).
+struct RoadPoint {
+    glm::vec3 at;
+    glm::vec3 right;
+};
+
+RoadPoint RoadPointAt(const PathCreator& going, float d) {
+    const glm::quat rot = going.path().GetRotationAtDistance(d, engine::EndOfPath::Stop);
+    glm::vec3 right = rot * glm::vec3(1.f, 0.f, 0.f);
+    right.y = 0.f;
+    right = glm::length(right) > 1e-6f ? glm::normalize(right) : glm::vec3(1.f, 0.f, 0.f);
+    const glm::vec3 p = going.path().GetPointAtDistance(d, engine::EndOfPath::Stop);
+    return {{p.x - kLaneOffset * right.x, 0.f, p.z - kLaneOffset * right.z}, right};
+}
+
+// Lays the road body out as groups of pieces along its going path, so the
+// unlock effect can drop them in one by one. Each piece is one stretch of a
+// single band that follows the curve, so the pieces meet edge to edge with
+// no teeth, and the centre dashes run on across them.
 GameObject& MakeRoadBody(Engine& e, const std::string& name, const RoadSpec& def,
                          const PathCreator& going, engine::Transform& parent) {
     GameObject& body = e.CreateObject(name, &parent);
@@ -125,27 +179,59 @@ GameObject& MakeRoadBody(Engine& e, const std::string& name, const RoadSpec& def
     for (int n : def.pieceGroups) total += n;
     const float length = going.path().length();
     const float pieceLength = length / static_cast<float>(total);
+    const int steps = std::max(1, static_cast<int>(std::ceil(pieceLength / kRoadStep)));
     int index = 0;
     for (size_t g = 0; g < def.pieceGroups.size(); ++g) {
         GameObject& group = e.CreateObject("Group " + std::to_string(g + 1), &body.transform());
         for (int k = 0; k < def.pieceGroups[g]; ++k, ++index) {
-            const float d = (static_cast<float>(index) + 0.5f) * pieceLength;
-            // The body runs between the two lanes: shift back by one lane to the left.
-            const glm::quat rot = going.path().GetRotationAtDistance(d, engine::EndOfPath::Stop);
-            const glm::vec3 left = rot * glm::vec3(-1.3f, 0, 0);
-            const glm::vec3 p = going.path().GetPointAtDistance(d, engine::EndOfPath::Stop) + left;
+            const float start = static_cast<float>(index) * pieceLength;
+            const RoadPoint middle = RoadPointAt(going, start + 0.5f * pieceLength);
             GameObject& piece =
                 e.CreateObject("Piece " + std::to_string(k + 1), &group.transform());
-            piece.transform().SetPosition({p.x, 0.f, p.z});
-            piece.transform().SetRotation(rot);
-            auto& box = piece.AddComponent<engine::BoxRenderer>();
-            box.size = {5.6f, 0.12f, pieceLength * 1.04f};
-            box.center = {0, 0.06f, 0};
-            box.color = kRoadColour;
+            piece.transform().SetPosition(middle.at);
+            auto& ribbon = piece.AddComponent<engine::RibbonRenderer>();
+            for (int i = 0; i <= steps; ++i) {
+                const RoadPoint p = RoadPointAt(
+                    going, start + pieceLength * static_cast<float>(i) / static_cast<float>(steps));
+                ribbon.points.push_back(piece.transform().InverseTransformPoint(p.at));
+                ribbon.sides.push_back(p.right);
+            }
+            ribbon.width = kRoadWidth;
+            ribbon.color = kRoadColour;
+            ribbon.edgeWidth = 0.22f;
+            ribbon.edgeColor = kRoadEdgeColour;
+            ribbon.dashWidth = 0.26f;
+            ribbon.dashLength = 1.3f;
+            ribbon.dashGap = 1.1f;
+            ribbon.dashPhase = start;
+            ribbon.dashColor = kRoadLineColour;
             piece.SetActive(false);  // the unlock effect shows each piece at its turn
         }
     }
     return body;
+}
+
+// A station: a concrete pad with a kerb, and over it a canopy on four posts
+// with the station's letter on its roof. Cars drive in under the canopy.
+void AddStationLook(Engine& e, GameObject& station, const std::string& letter) {
+    auto part = [&](const char* name, glm::vec3 at, glm::vec3 size, glm::vec4 colour) {
+        GameObject& o = e.CreateObject(name, &station.transform());
+        o.transform().SetLocalPosition(at);
+        auto& box = o.AddComponent<engine::BoxRenderer>();
+        box.size = size;
+        box.color = colour;
+        return &box;
+    };
+    part("Kerb", {0, 0.1f, 0}, {7.4f, 0.2f, 7.4f}, kKerbColour);
+    part("Pad", {0, 0.2f, 0}, {6.8f, 0.3f, 6.8f}, kPadColour);
+    for (float x : {-2.3f, 2.3f})
+        for (float z : {-2.3f, 2.3f}) part("Post", {x, 1.3f, z}, {0.32f, 2.2f, 0.32f}, kPostColour);
+    part("CanopyRim", {0, 2.45f, 0}, {5.9f, 0.3f, 5.9f}, kCanopyRimColour);
+    engine::BoxRenderer* roof = part("Canopy", {0, 2.62f, 0}, {5.4f, 0.12f, 5.4f}, kCanopyColour);
+    roof->label = letter;
+    roof->labelColor = {1.f, 1.f, 1.f, 1.f};
+    roof->labelOutline = 0.08f;
+    roof->labelOutlineColor = kInkColour;
 }
 
 struct Network {
@@ -169,12 +255,7 @@ Network BuildNetwork(Engine& e, const LevelData& level, CameraManager& cameras) 
         trigger.isTrigger = true;
         trigger.size = {5.f, 4.f, 5.f};
         trigger.center = {0, 1.f, 0};
-        auto& pad = obj.AddComponent<engine::BoxRenderer>();
-        pad.size = {6.f, 0.6f, 6.f};
-        pad.center = {0, 0.3f, 0};
-        pad.color = kStationColour;
-        pad.label = IDName(def.id);
-        pad.labelColor = {0.2f, 0.22f, 0.3f, 1.f};
+        AddStationLook(e, obj, IDName(def.id));
         // The lock is an object of its own: the station object stays hidden
         // while locked, and the lock fades when it is bought.
         GameObject& lock = e.CreateObject("Lock " + IDName(def.id));
@@ -359,6 +440,10 @@ CameraManager& BuildCamera(Engine& e, const LevelData& level, engine::Canvas& ca
         GameObject& cam = e.CreateObject(name, &rig.transform());
         cam.transform().SetLocalEulerAngles({t.cameraPitch, 0, 0});
         auto& vcam = cam.AddComponent<engine::VirtualCamera>();
+        // The map is framed between the HUD's bands and left of the advert
+        // buttons down the right edge, so the stations east of the middle stay
+        // clear of them as the map grows.
+        vcam.lensShift = {kMapShift, 0.f};
         vcam.SetPriority(priority);
         return &vcam;
     };
@@ -383,6 +468,68 @@ CameraManager& BuildCamera(Engine& e, const LevelData& level, engine::Canvas& ca
     return director;
 }
 
+glm::vec4 Darker(glm::vec4 c, float k) {
+    return {glm::vec3(c) * k, c.w};
+}
+
+glm::vec4 Lighter(glm::vec4 c, float k) {
+    return {glm::mix(glm::vec3(c), glm::vec3(1.f), k), c.w};
+}
+
+// Each level is its own kind of vehicle, so a level reads by shape as well as
+// by colour: a small car, a pickup, a van, a bus (then round again). Local +z
+// is forward; parts go from the bottom up, wheels first.
+std::vector<engine::ModelRenderer::Part> VehicleParts(int level, glm::vec4 colour) {
+    using Part = engine::ModelRenderer::Part;
+    std::vector<Part> parts;
+    auto wheels = [&](float halfWidth, float front, float back) {
+        for (float z : {front, back})
+            for (float x : {-halfWidth, halfWidth})
+                parts.push_back({{x, 0.3f, z}, {0.32f, 0.6f, 0.62f}, kTyreColour});
+    };
+    const glm::vec4 roof = Lighter(colour, 0.25f);
+    switch ((level - 1) % 4) {
+        case 0:  // a small car: a low body and a glass cabin under its roof
+            wheels(0.56f, 0.74f, -0.74f);
+            parts.push_back({{0, 0.56f, 0}, {1.36f, 0.5f, 2.36f}, colour});
+            parts.push_back({{0, 1.0f, -0.18f}, {1.16f, 0.4f, 1.2f}, kGlassColour});
+            parts.push_back({{0, 1.23f, -0.22f}, {1.18f, 0.08f, 1.04f}, roof});
+            break;
+        case 1:  // a pickup: a cab at the front and an open bed behind
+            wheels(0.6f, 0.82f, -0.8f);
+            parts.push_back({{0, 0.58f, 0}, {1.44f, 0.52f, 2.56f}, colour});
+            parts.push_back({{0, 1.06f, 0.42f}, {1.24f, 0.46f, 0.9f}, kGlassColour});
+            parts.push_back({{0, 1.31f, 0.4f}, {1.26f, 0.08f, 0.8f}, roof});
+            parts.push_back({{0, 0.86f, -0.62f}, {1.2f, 0.06f, 1.12f}, Darker(colour, 0.55f)});
+            break;
+        case 2:  // a van: a tall box with a windscreen band and a roof stripe
+            wheels(0.6f, 0.86f, -0.86f);
+            parts.push_back({{0, 0.86f, 0}, {1.44f, 1.08f, 2.6f}, colour});
+            parts.push_back({{0, 1.1f, 1.16f}, {1.3f, 0.42f, 0.32f}, kGlassColour});
+            parts.push_back({{0, 1.42f, -0.1f}, {1.46f, 0.06f, 0.6f}, {1.f, 1.f, 1.f, 1.f}});
+            break;
+        default:  // a bus: long and tall, a band of windows all round, a pale roof
+            wheels(0.62f, 0.96f, -0.96f);
+            parts.push_back({{0, 0.9f, 0}, {1.5f, 1.16f, 2.8f}, colour});
+            parts.push_back({{0, 1.14f, 0.02f}, {1.54f, 0.38f, 2.62f}, kGlassColour});
+            parts.push_back({{0, 1.5f, 0}, {1.4f, 0.08f, 2.64f}, Lighter(colour, 0.6f)});
+            break;
+    }
+    // Drawn a little larger than the body that collides, to read at phone
+    // size; the lanes are wide enough for it.
+    for (Part& p : parts) {
+        p.center *= kCarLook;
+        p.size *= kCarLook;
+    }
+    return parts;
+}
+
+engine::BadgeRenderer::Shape BadgeShapeFor(int level) {
+    using Shape = engine::BadgeRenderer::Shape;
+    const Shape shapes[] = {Shape::Circle, Shape::Square, Shape::Hexagon, Shape::Star};
+    return shapes[(level - 1) % 4];
+}
+
 }  // namespace
 
 engine::Prefab MakeCarPrefab(const CarLevelSpec& def) {
@@ -396,11 +543,20 @@ engine::Prefab MakeCarPrefab(const CarLevelSpec& def) {
                 auto& body = o.AddComponent<engine::BoxCollider>();
                 body.size = {1.4f, 1.2f, 2.4f};
                 body.center = {0, 0.6f, 0};
-                auto& look = o.AddComponent<engine::BoxRenderer>();
-                look.size = {1.4f, 1.1f, 2.4f};
-                look.center = {0, 0.55f, 0};
-                look.color = def.color;
-                look.label = std::to_string(def.level);
+                o.AddComponent<engine::ModelRenderer>().parts = VehicleParts(def.level, def.color);
+                // The level over the car, upright whichever way it drives and
+                // big enough to read on a phone.
+                auto& badge = o.AddComponent<engine::BadgeRenderer>();
+                badge.shape = BadgeShapeFor(def.level);
+                badge.offset = {0, 4.2f, 0};
+                badge.worldSize = 1.5f;
+                badge.minimumPixels = 36.f;
+                badge.color = def.color;
+                badge.outlineColor = kInkColour;
+                badge.outline = 0.1f;
+                badge.text = std::to_string(def.level);
+                badge.textColor = {1.f, 1.f, 1.f, 1.f};
+                badge.textSize = 0.56f;
                 GameObject& eye = o.engine().CreateObject("RaycastPoint", &o.transform());
                 eye.transform().SetLocalPosition({0, 0.6f, 1.3f});
                 car.RaycastPoint = &eye.transform();

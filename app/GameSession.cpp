@@ -2,8 +2,10 @@
 
 #include "app/GameScene.h"
 
+#include <cmath>
 #include <cstdlib>
 
+#include "app/HudWidgets.h"
 #include "app/SdkOverlays.h"
 #include "game/presentation/Splash.h"
 #include "game/progression/ProgressionAnalytics.h"
@@ -39,7 +41,8 @@ std::unique_ptr<GameSession> GameSession::Start(const GameOptions& options, std:
     } else {
         return nullptr;
     }
-    sdkOptions.ads.seed = options.seed;
+    // The network draws from the game's seed unless --ads names one of its own.
+    if (!sdkOptions.ads.seedGiven) sdkOptions.ads.seed = options.seed;
     sdkOptions.dataFolder = options.dataDir;
     ServiceSdks::Install(std::make_shared<engine::sdk::SdkHub>(sdkOptions));
     ZorbelSdkManager::platformName = options.platform;
@@ -53,6 +56,7 @@ std::unique_ptr<GameSession> GameSession::Start(const GameOptions& options, std:
     engine::Random::InitState(options.seed);
     session->engine_ = std::make_unique<engine::Engine>();
     session->engine_->SetResources(std::move(resources));
+    session->engine_->SetRunInBackground(options.keepRunning);
     if (options.offline)
         session->engine_->network().SetOverride(engine::NetworkReachability::NotReachable);
     session->OpenStore();
@@ -101,6 +105,57 @@ void GameSession::RegisterScenes() {
     });
 }
 
+namespace {
+
+// The splash: the game's name under its emblem, a ring road with a car on it,
+// and the loading bar. Name and emblem sit in the top third, clear of the
+// advert question that a first start shows over the middle.
+engine::Image& BuildSplashPicture(engine::Engine& e, engine::Transform& canvas) {
+    const glm::vec4 sky{0.16f, 0.55f, 0.78f, 1.f};
+    const glm::vec4 ink{0.06f, 0.16f, 0.30f, 1.f};
+    const glm::vec4 grass{0.55f, 0.78f, 0.45f, 1.f};
+    const glm::vec4 tarmac{0.27f, 0.29f, 0.33f, 1.f};
+    const glm::vec4 line{0.97f, 0.97f, 0.94f, 1.f};
+    const glm::vec4 gold{1.f, 0.82f, 0.25f, 1.f};
+    hud::Picture(e, canvas, "Backdrop", {0, 0}, {720, 1280}, "plain", sky);
+
+    // The emblem: a ring road round a green, its centre line dotted, a car on top.
+    const glm::vec2 centre{0, -500};
+    hud::Picture(e, canvas, "Verge", centre, {232, 232}, "circle", grass);
+    hud::Picture(e, canvas, "Ring", centre, {212, 212}, "circle", tarmac);
+    hud::Picture(e, canvas, "Green", centre, {124, 124}, "circle", grass);
+    constexpr int kDots = 16;
+    for (int i = 0; i < kDots; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / kDots;
+        hud::Picture(e, canvas, "Dash", centre + 84.f * glm::vec2(std::cos(a), std::sin(a)),
+                     {10, 10}, "circle", line);
+    }
+    const glm::vec2 car = centre + glm::vec2(0, -84);
+    hud::Picture(e, canvas, "CarBody", car, {80, 44}, "round-car", gold);
+    hud::Picture(e, canvas, "CarCabin", car + glm::vec2(-5, -2), {40, 26}, "round-glass",
+                 {0.62f, 0.78f, 0.90f, 1.f});
+    hud::Picture(e, canvas, "Badge", car + glm::vec2(32, -26), {34, 34}, "circle", ink);
+    hud::Text(e, canvas, "BadgeLevel", car + glm::vec2(32, -26), {34, 34}, "1", 22, {1, 1, 1, 1},
+              true);
+
+    engine::Label& title =
+        hud::Text(e, canvas, "Title", {0, -318}, {680, 120}, "Loopway", 100, {1, 1, 1, 1}, true);
+    title.outlineWidth = 0.07f;
+    title.outlineColor = ink;
+    hud::Text(e, canvas, "Tagline", {0, 330}, {680, 60}, "Build roads. Merge cars. Earn.", 34,
+              {1, 1, 1, 0.92f}, true);
+
+    engine::GameObject& frame = hud::Panel(e, canvas, "BarFrame", {0, 440}, {480, 36});
+    hud::Picture(e, frame.transform(), "Track", {0, 0}, {480, 36}, "round-bar",
+                 {0.08f, 0.25f, 0.4f, 1.f});
+    engine::Image& fill =
+        hud::Picture(e, frame.transform(), "FillBar", {0, 0}, {468, 24}, "round-bar", gold);
+    fill.fillMethod = engine::FillMethod::Horizontal;
+    return fill;
+}
+
+}  // namespace
+
 void BuildBootScene(engine::Engine& e, const GameOptions& options) {
     auto& facade = e.CreateObject("ZorbelSdkManager").AddComponent<ZorbelSdkManager>();
     facade.enableLogs = options.logs;
@@ -121,28 +176,7 @@ void BuildBootScene(engine::Engine& e, const GameOptions& options) {
     canvas.AddComponent<engine::Canvas>();
     canvas.AddComponent<engine::RectTransform>().sizeDelta = {720, 1280};
     canvas.transform().SetLocalPosition({360, 640, 0});
-
-    engine::GameObject& backdrop = e.CreateObject("Backdrop", &canvas.transform());
-    backdrop.AddComponent<engine::RectTransform>().sizeDelta = {720, 1280};
-    backdrop.AddComponent<engine::Image>().color = {0.16f, 0.55f, 0.78f, 1.f};
-
-    engine::GameObject& title = e.CreateObject("Title", &canvas.transform());
-    title.transform().SetLocalPosition({0, -120, 0});
-    title.AddComponent<engine::RectTransform>().sizeDelta = {600, 140};
-    auto& label = title.AddComponent<engine::Label>();
-    label.text = "Loopway";
-    label.fontSize = 110;
-    label.bold = true;
-
-    engine::GameObject& frame = e.CreateObject("BarFrame", &canvas.transform());
-    frame.transform().SetLocalPosition({0, 220, 0});
-    frame.AddComponent<engine::RectTransform>().sizeDelta = {480, 36};
-    frame.AddComponent<engine::Image>().color = {0.08f, 0.25f, 0.4f, 1.f};
-    engine::GameObject& bar = e.CreateObject("FillBar", &frame.transform());
-    bar.AddComponent<engine::RectTransform>().sizeDelta = {470, 26};
-    auto& fill = bar.AddComponent<engine::Image>();
-    fill.color = {1.f, 0.82f, 0.25f, 1.f};
-    fill.fillMethod = engine::FillMethod::Horizontal;
+    engine::Image& fill = BuildSplashPicture(e, canvas.transform());
 
     auto& splash = e.CreateObject("Splash").AddComponent<Splash>();
     splash.delay = options.splashDelay;

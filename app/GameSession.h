@@ -16,6 +16,7 @@ struct GameOptions {
     std::string ads;                   // the simulated advert network, as for --ads
     std::string platform = "Android";  // which record of GameIdsFile the desktop build uses
     char decimalSeparator = '.';       // of the player's numbers, from the locale at start
+    bool keepRunning = false;          // play on while the window is unfocused (scenarios do)
 };
 
 // One run of the game: the engine with its store and assets, the boot scene

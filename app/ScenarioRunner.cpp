@@ -137,7 +137,10 @@ struct ScenarioRunner::Impl {
 };
 
 ScenarioRunner::ScenarioRunner(GameOptions options, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), out_(out), err_(err), impl_(std::make_unique<Impl>()) {}
+    : options_(std::move(options)), out_(out), err_(err), impl_(std::make_unique<Impl>()) {
+    // A script plays on whatever the window it is drawn in is told.
+    options_.keepRunning = true;
+}
 
 ScenarioRunner::~ScenarioRunner() = default;
 
@@ -339,9 +342,7 @@ std::string ScenarioRunner::Execute(const Command& c) {
     } else if (c.name == "dump") {
         Dump();
     } else if (c.name == "screenshot") {
-        std::string reason = "the run is headless";
-        if (!view_ || !view_->SaveScreenshot(c.args[0], &reason))
-            engine::Log::Info("screenshot " + c.args[0] + ": not written (" + reason + ")");
+        Screenshot(c.args[0]);
     } else if (c.name == "open-roads") {
         OpenRoadsForTesting(e, static_cast<int>(c.numbers[0]));
     } else if (c.name == "ad") {
@@ -390,6 +391,22 @@ std::string ScenarioRunner::AddMoney(double coins) {
     ui->RewardMoney(coins);
     ui->CheckAllButtonValidations();
     return {};
+}
+
+void ScenarioRunner::Screenshot(const std::string& file) {
+    std::string reason = "the run is headless and draws no picture";
+    bool saved = false;
+    if (view_) {
+        saved = view_->SaveScreenshot(file, &reason);
+    } else {
+        if (!picture_ && makePicture_) picture_ = makePicture_(&reason);
+        if (picture_) {
+            // The frame as the last tick left it, drawn now.
+            picture_->Render(session_->engine());
+            saved = picture_->SaveScreenshot(file, &reason);
+        }
+    }
+    if (!saved) engine::Log::Info("screenshot " + file + ": not written (" + reason + ")");
 }
 
 void ScenarioRunner::Dump() {

@@ -50,6 +50,10 @@ public:
     // A window to draw every frame into (and to take `screenshot` pictures
     // from); input still comes from the script. Null: headless.
     void SetView(engine::Backend* view) { view_ = view; }
+    // Without a window, `screenshot` draws the frame with a backend this makes
+    // (an off-screen renderer); it is made at the first screenshot and kept.
+    using PictureMaker = std::function<std::unique_ptr<engine::Backend>(std::string* error)>;
+    void SetPictureMaker(PictureMaker maker) { makePicture_ = std::move(maker); }
 
 private:
     bool StartSession();
@@ -61,7 +65,11 @@ private:
     void Dump();
 
     GameOptions options_;
+    void Screenshot(const std::string& file);
+
     engine::Backend* view_ = nullptr;
+    PictureMaker makePicture_;
+    std::unique_ptr<engine::Backend> picture_;
     std::ostream& out_;
     std::ostream& err_;
     std::unique_ptr<GameSession> session_;

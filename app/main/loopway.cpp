@@ -1,5 +1,6 @@
-// The game: a portrait window on SDL2, or headless when there is no display,
-// --headless is given or a scenario script runs.
+// The game: a portrait window on SDL2, or headless when there is no display
+// or --headless is given. A scenario script is drawn in a window too when
+// there is a display, and can save screenshots either way.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,6 +43,21 @@ struct FrameStats {
     }
 };
 
+engine::SdlOptions WindowOptions(const CommandLine& cl) {
+    engine::SdlOptions sdl;
+    sdl.width = cl.windowWidth;
+    sdl.height = cl.windowHeight;
+    return sdl;
+}
+
+// The picture a run without a window draws its frames into: the --window
+// size, else the reference frame.
+std::unique_ptr<engine::Backend> MakeOffscreen(const CommandLine& cl, std::string* error) {
+    const glm::ivec2 size =
+        cl.windowWidth > 0 ? glm::ivec2(cl.windowWidth, cl.windowHeight) : glm::ivec2(720, 1280);
+    return engine::SdlBackend::CreateOffscreen(size, error);
+}
+
 int RunScript(const CommandLine& cl, const GameOptions& options) {
     std::error_code ec;
     if (std::filesystem::is_directory(cl.script, ec)) {
@@ -61,9 +77,10 @@ int RunScript(const CommandLine& cl, const GameOptions& options) {
     std::unique_ptr<engine::SdlBackend> window;
     if (!cl.headless && std::getenv("DISPLAY")) {
         std::string reason;
-        window = engine::SdlBackend::Create(engine::SdlOptions{}, &reason);
+        window = engine::SdlBackend::Create(WindowOptions(cl), &reason);
         if (window) runner.SetView(window.get());
     }
+    runner.SetPictureMaker([&cl](std::string* error) { return MakeOffscreen(cl, error); });
     return runner.Run(text.str(), cl.script);
 }
 
@@ -78,9 +95,8 @@ int RunGame(const CommandLine& cl, const GameOptions& options) {
 
     std::unique_ptr<engine::Backend> backend;
     if (!cl.headless) {
-        engine::SdlOptions sdl;
         std::string reason;
-        auto window = engine::SdlBackend::Create(sdl, &reason);
+        auto window = engine::SdlBackend::Create(WindowOptions(cl), &reason);
         if (window) {
             std::string audio;
             engine::InstallSdlAudio(engine, &audio);
@@ -102,7 +118,7 @@ int RunGame(const CommandLine& cl, const GameOptions& options) {
         const float dt = backend->NextFrameTime(engine);
         const auto tickStart = Clock::now();
         engine.Tick(dt);
-        if (cl.frameStats) {
+        if (cl.frameStats && !engine.paused()) {
             const double tick = std::chrono::duration<double>(Clock::now() - tickStart).count();
             const double driver = engine::DriverTime::Take();
             stats.intervals.push_back(dt);
@@ -121,7 +137,11 @@ int RunGame(const CommandLine& cl, const GameOptions& options) {
     int status = 0;
     if (!cl.screenshot.empty()) {
         std::string reason;
-        if (!backend->SaveScreenshot(cl.screenshot, &reason)) {
+        // Headless, the last frame is drawn off-screen now.
+        std::unique_ptr<engine::Backend> picture;
+        if (headless && (picture = MakeOffscreen(cl, &reason))) picture->Render(engine);
+        engine::Backend& camera = picture ? *picture : *backend;
+        if (!camera.SaveScreenshot(cl.screenshot, &reason)) {
             std::cerr << "no screenshot written: " << reason << "\n";
             status = 1;
         }
@@ -156,6 +176,7 @@ int main(int argc, char** argv) {
     // Once, here: the player's number settings shape the HUD's texts and nothing else
     // (no global locale is set, so files and scripts are read with "." always).
     options.decimalSeparator = engine::DecimalSeparatorFromEnvironment();
+    options.keepRunning = cl->keepRunning;
     if (!cl->dataDir.empty()) {
         options.dataDir = cl->dataDir;
         std::error_code ec;

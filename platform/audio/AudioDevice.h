@@ -16,6 +16,9 @@ public:
     virtual bool IsVoicePlaying(int voice) const = 0;
     // Real time passing; a device that plays on its own clock ignores it.
     virtual void Advance(float /*seconds*/) {}
+    // Holds every voice where it is (the game went into the background), or
+    // lets them play on.
+    virtual void SetPaused(bool /*paused*/) {}
 };
 
 }  // namespace engine

@@ -31,6 +31,7 @@ void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     }
     StopAll();
     device_ = std::move(device);
+    device_->SetPaused(paused_);
 }
 
 void AudioSystem::SetMasterVolume(float volume) {
@@ -47,7 +48,14 @@ float AudioSystem::MixedVolume(const AudioSource& source, float volumeScale) con
     return Clamp01(source.volume) * Clamp01(volumeScale) * masterVolume_;
 }
 
+void AudioSystem::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    device_->SetPaused(paused);
+}
+
 void AudioSystem::Update(float unscaledDeltaTime) {
+    if (paused_) return;
     const float dt = unscaledDeltaTime > 0.0f ? unscaledDeltaTime : 0.0f;
     now_ += dt;
     device_->Advance(dt);

@@ -44,6 +44,9 @@ public:
 
     // Once a frame on unscaled time: runs the voices on and drops the ended ones.
     void Update(float unscaledDeltaTime);
+    // Holds every voice (the game is paused); Update runs nothing meanwhile.
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
 
     std::vector<PlayRecord> history() const { return {history_.begin(), history_.end()}; }
     void ClearHistory() { history_.clear(); }
@@ -81,6 +84,7 @@ private:
     float masterVolume_ = 1.0f;
     double now_ = 0;
     int nextHandle_ = 1;
+    bool paused_ = false;
 };
 
 }  // namespace engine

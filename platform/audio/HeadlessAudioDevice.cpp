@@ -27,7 +27,7 @@ bool HeadlessAudioDevice::IsVoicePlaying(int voice) const {
 }
 
 void HeadlessAudioDevice::Advance(float seconds) {
-    if (!(seconds > 0.0f)) return;
+    if (!(seconds > 0.0f) || paused_) return;
     for (auto it = voices_.begin(); it != voices_.end();) {
         Voice& v = it->second;
         v.elapsed += seconds;

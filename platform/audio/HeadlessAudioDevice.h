@@ -26,6 +26,8 @@ public:
     void SetVoiceVolume(int voice, float volume) override;
     bool IsVoicePlaying(int voice) const override;
     void Advance(float seconds) override;
+    void SetPaused(bool paused) override { paused_ = paused; }
+    bool paused() const { return paused_; }
 
     const std::vector<Event>& events() const { return events_; }
     int PlayingCount() const { return static_cast<int>(voices_.size()); }
@@ -46,6 +48,7 @@ private:
     std::map<int, Voice> voices_;  // playing voices only
     std::vector<Event> events_;
     int nextId_ = 1;
+    bool paused_ = false;
 };
 
 }  // namespace engine

@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 CameraPose Blend(const CameraPose& from, const CameraPose& to, float w) {
     return {glm::mix(from.position, to.position, w), glm::slerp(from.rotation, to.rotation, w),
-            from.fov + (to.fov - from.fov) * w};
+            from.fov + (to.fov - from.fov) * w, glm::mix(from.lensShift, to.lensShift, w)};
 }
 
 float TanHalfFov(float fovDegrees) {
@@ -109,8 +109,9 @@ Ray CameraBrain::ScreenPointToRay(glm::vec2 screenPoint, glm::vec2 screenSize) c
     }
     const float tanHalf = TanHalfFov(output_.fov);
     const float aspect = screenSize.x / screenSize.y;
-    const float ndcX = 2.0f * screenPoint.x / screenSize.x - 1.0f;
-    const float ndcY = 1.0f - 2.0f * screenPoint.y / screenSize.y;
+    const glm::vec2 shift = output_.lensShift;
+    const float ndcX = 2.0f * (screenPoint.x / screenSize.x - shift.x) - 1.0f;
+    const float ndcY = 1.0f - 2.0f * (screenPoint.y / screenSize.y + shift.y);
     const glm::vec3 local(ndcX * tanHalf * aspect, ndcY * tanHalf, 1.0f);
     return {output_.position, glm::normalize(output_.rotation * local)};
 }
@@ -123,7 +124,9 @@ glm::vec3 CameraBrain::WorldToScreenPoint(glm::vec3 world, glm::vec2 screenSize)
     const float aspect = screenSize.x / screenSize.y;
     const float ndcX = local.x / (local.z * tanHalf * aspect);
     const float ndcY = local.y / (local.z * tanHalf);
-    return {(ndcX + 1.0f) * 0.5f * screenSize.x, (1.0f - ndcY) * 0.5f * screenSize.y, local.z};
+    const glm::vec2 shift = output_.lensShift;
+    return {((ndcX + 1.0f) * 0.5f + shift.x) * screenSize.x,
+            ((1.0f - ndcY) * 0.5f - shift.y) * screenSize.y, local.z};
 }
 
 }  // namespace engine

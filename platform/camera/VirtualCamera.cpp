@@ -26,7 +26,7 @@ void VirtualCamera::UpdateRig() {
 }
 
 CameraPose VirtualCamera::Pose() const {
-    return {transform().position(), transform().rotation(), fieldOfView};
+    return {transform().position(), transform().rotation(), fieldOfView, lensShift};
 }
 
 void VirtualCamera::OnEnable() {

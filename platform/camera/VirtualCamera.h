@@ -14,6 +14,7 @@ namespace engine {
 class VirtualCamera : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
+    glm::vec2 lensShift{0.0f};  // the picture moved on the screen, fractions of it (+y up)
     Ref<Transform> Follow;
     glm::vec3 followOffset{0.0f};
     Ref<Transform> LookAt;

@@ -348,7 +348,24 @@ void Engine::CompactTicks() {
     }
 }
 
+void Engine::SetFocused(bool focused) {
+    focused_ = focused;
+    audio_->SetPaused(paused());
+}
+
+void Engine::SetRunInBackground(bool run) {
+    runInBackground_ = run;
+    audio_->SetPaused(paused());
+}
+
 void Engine::Tick(float unscaledSeconds) {
+    if (paused()) {
+        // The frame as it stands, so an uncovered window still shows the game;
+        // a press that came meanwhile is dropped rather than kept for later.
+        if (backend_) backend_->Render(*this);
+        input_->EndFrame();
+        return;
+    }
     ApplyPendingLoad();
     clock_.Advance(unscaledSeconds);
     audio_->Update(clock_.unscaledDeltaTime());

@@ -105,6 +105,18 @@ public:
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    // --- focus ---
+    // The window says whether the player has it: not while it is in the
+    // background or minimised. Without the focus the game pauses, as a phone
+    // suspends an app: a tick then only draws; game time, routines, tweens
+    // and sound stand still and nothing is written. Unless it runs in the
+    // background (scenario runs, --keep-running), which ignores the focus.
+    void SetFocused(bool focused);
+    bool focused() const { return focused_; }
+    void SetRunInBackground(bool run);
+    bool runInBackground() const { return runInBackground_; }
+    bool paused() const { return !focused_ && !runInBackground_; }
+
     // --- subsystems ---
     RoutineScheduler& routines() { return *routines_; }
     TweenManager& tweens() { return *tweens_; }
@@ -165,6 +177,8 @@ private:
     int pendingLoad_ = -1;
     int sceneLoads_ = 0;
     bool quitRequested_ = false;
+    bool focused_ = true;
+    bool runInBackground_ = false;
 
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<TweenManager> tweens_;

@@ -17,6 +17,8 @@ public:
     glm::vec4 color{1.f};
     std::string label;
     glm::vec4 labelColor{1.f};
+    float labelOutline = 0.f;  // an outline round the label's letters, a share of its size
+    glm::vec4 labelOutlineColor{0.f, 0.f, 0.f, 1.f};
 };
 
 }  // namespace engine

@@ -105,6 +105,7 @@ bool ApplyOption(AdsOptions& options, const std::string& key, const std::string&
                                     UINT32_MAX, value));
         }
         options.seed = seed;
+        options.seedGiven = true;
     } else if (key == "fail") {
         return ParseFailure(value, options.fail, error);
     } else if (key == "answer") {

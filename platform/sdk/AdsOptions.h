@@ -21,6 +21,7 @@ struct AdsOptions {
     AdAutoAnswer autoAnswer = AdAutoAnswer::Watch;
     double revenue = 0.012;  // paid per impression, in dollars
     std::uint32_t seed = 1;
+    bool seedGiven = false;  // the text named a seed (a game's own seed must not replace it)
 
     // Keys: fill, latency, fail (NoFill|Timeout|NetworkError), init, countdown,
     // answer (wait|watch|close), revenue, seed. An empty text gives the defaults.

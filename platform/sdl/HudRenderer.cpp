@@ -118,15 +118,18 @@ void HudRenderer::DrawPlain(const Graphic& graphic) {
 
 void HudRenderer::DrawLabel(const Label& label) {
     const float scale = std::abs(label.transform().lossyScale().y);
-    DrawText(label.text, label.screenRect(), label.fontSize * scale, label.bold, label.drawColor(),
-             label.alignment);
+    const glm::vec4 color = label.drawColor();
+    DrawText(label.text, label.screenRect(), label.fontSize * scale, label.bold, color,
+             label.alignment, {label.outlineWidth, label.outlineColor});
 }
 
 void HudRenderer::DrawText(const std::string& text, const Rect& rect, float fontSize, bool bold,
-                           const glm::vec4& color, Alignment alignment) {
+                           const glm::vec4& color, Alignment alignment,
+                           const TextRenderer::Outline& outline) {
     if (text.empty() || color.w <= 0.f) return;
     batch_.Flush();
-    text_.DrawInBox(text, ToPixels(rect), fontSize * frame_.scale(), bold, color, alignment);
+    text_.DrawInBox(text, ToPixels(rect), fontSize * frame_.scale(), bold, color, alignment,
+                    outline);
 }
 
 void HudRenderer::DrawGui(const GuiCommand& command) {

@@ -37,7 +37,8 @@ private:
     void DrawHudParticles(Engine& engine);
     void DrawGui(const GuiCommand& command);
     void DrawText(const std::string& text, const Rect& rect, float fontSize, bool bold,
-                  const glm::vec4& color, Alignment alignment);
+                  const glm::vec4& color, Alignment alignment,
+                  const TextRenderer::Outline& outline = {});
     SDL_FRect ToPixels(const Rect& rect) const;
 
     TextRenderer& text_;

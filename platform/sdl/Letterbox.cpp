@@ -16,4 +16,16 @@ glm::vec2 Letterbox::WindowToReference(glm::vec2 windowPoint) const {
     return (windowPoint * pixelsPerPoint_ - origin_) / scale_;
 }
 
+glm::ivec2 FitWindow(glm::ivec2 wanted, glm::ivec2 usable) {
+    // A window manager's title bar is not part of the usable area it reports.
+    constexpr int kTitleBar = 40;
+    const glm::vec2 size = glm::max(glm::vec2(wanted), glm::vec2(1.f));
+    const glm::vec2 room{
+        static_cast<float>(usable.x),
+        static_cast<float>(usable.y > 4 * kTitleBar ? usable.y - kTitleBar : usable.y)};
+    if (room.x < 1.f || room.y < 1.f) return glm::ivec2(size);  // nothing known of the screen
+    const float k = std::min({1.f, room.x / size.x, room.y / size.y});
+    return glm::max(glm::ivec2(glm::floor(size * k)), glm::ivec2(1));
+}
+
 }  // namespace engine

@@ -32,4 +32,8 @@ private:
     float scale_ = 1.f;
 };
 
+// A window of `wanted` pixels scaled down, keeping its aspect, until it fits
+// `usable` (the screen less its panels) with room for a title bar; never scaled up.
+glm::ivec2 FitWindow(glm::ivec2 wanted, glm::ivec2 usable);
+
 }  // namespace engine

@@ -150,6 +150,14 @@ int SdlAudioDevice::ChannelOf(int voice) const {
     return channelVoice_[static_cast<size_t>(found->second)] == voice ? found->second : -1;
 }
 
+void SdlAudioDevice::SetPaused(bool paused) {
+    // A paused channel still counts as playing, so its voice is kept.
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
 void SdlAudioDevice::StopVoice(int voice) {
     const int channel = ChannelOf(voice);
     if (channel < 0) return;

@@ -32,6 +32,7 @@ public:
     void StopVoice(int voice) override;
     void SetVoiceVolume(int voice, float volume) override;
     bool IsVoicePlaying(int voice) const override;
+    void SetPaused(bool paused) override;
 
     std::string driverName() const;
     size_t convertedClipCount() const { return chunks_.size(); }

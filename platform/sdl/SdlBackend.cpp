@@ -82,10 +82,21 @@ bool StartVideoOnce(std::string* error) {
     return true;
 }
 
+// The size asked for, or the reference frame fitted to the first screen.
+glm::ivec2 WindowSize(const SdlOptions& options) {
+    if (options.width > 0 && options.height > 0) return {options.width, options.height};
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    return FitWindow(
+        {static_cast<int>(Letterbox::kReference.x), static_cast<int>(Letterbox::kReference.y)},
+        {usable.w, usable.h});
+}
+
 }  // namespace
 
 struct SdlBackend::Impl {
     // Declared in the order they depend on each other, so they go in reverse.
+    SdlPtr<SDL_Surface> picture;  // what an off-screen renderer draws into
     SdlPtr<SDL_Window> window;
     SdlPtr<SDL_Renderer> renderer;
     SdlPtr<SDL_Texture> frameTexture;  // the reference frame, at the window's scale
@@ -95,6 +106,11 @@ struct SdlBackend::Impl {
     bool canTarget = true;  // the renderer can draw into a texture
     bool hasFrame = false;
     bool closed = false;
+    // What the window system last said; the player has the game when it has
+    // the focus, is not minimised and the app is not in the background.
+    bool hasFocus = true;
+    bool minimised = false;
+    bool background = false;
 
     WorldRenderer world;
     PointerRouter pointer;
@@ -104,7 +120,12 @@ struct SdlBackend::Impl {
 
     glm::vec2 WindowPoints() const {
         int w = 0, h = 0;
-        SDL_GetWindowSize(window.get(), &w, &h);
+        if (window) {
+            SDL_GetWindowSize(window.get(), &w, &h);
+        } else if (picture) {
+            w = picture->w;
+            h = picture->h;
+        }
         return {static_cast<float>(w), static_cast<float>(h)};
     }
 
@@ -164,7 +185,8 @@ struct SdlBackend::Impl {
             [&](const WorldText& t) {
                 batch->Flush();
                 text->DrawCentered(t.text, box.ReferenceToPixel(t.position),
-                                   t.fontSize * box.scale(), t.bold, t.color);
+                                   t.fontSize * box.scale(), t.bold, t.color,
+                                   {t.outlineWidth, t.outlineColor});
             });
         batch->Flush();
         stats.worldTriangles = static_cast<int>(world.triangles().size());
@@ -204,6 +226,21 @@ struct SdlBackend::Impl {
         hasFrame = frameTexture != nullptr;
     }
 
+    // What every renderer needs once it exists: PNG saving, text, the batch.
+    // `frameTextureAllowed`: the frame may be drawn into a texture first (the
+    // browser's renderer is faster without).
+    void Prepare(bool frameTextureAllowed) {
+        if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+            Log::Warning(std::string("screenshots: PNG support did not start: ") + IMG_GetError());
+        canTarget = frameTextureAllowed;
+        SDL_RendererInfo info;
+        if (canTarget && SDL_GetRendererInfo(renderer.get(), &info) == 0)
+            canTarget = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        text = std::make_unique<TextRenderer>(renderer.get());
+        batch.emplace(renderer.get());
+        UpdateLayout();
+    }
+
     // The renderer may lose its textures (a device reset on some drivers).
     void HandleRenderReset(Uint32 type) {
         frameTexture.reset();
@@ -212,15 +249,56 @@ struct SdlBackend::Impl {
         if (type == SDL_RENDER_DEVICE_RESET) text->Clear();
     }
 
+    void ReportFocus(Engine& engine) {
+        const bool wasPaused = engine.paused();
+        engine.SetFocused(hasFocus && !minimised && !background);
+        if (engine.paused() == wasPaused) return;
+        lastCounter = 0;  // the first frame back is a normal one, not the pause
+        Log::Info(engine.paused() ? "window: in the background, the game pauses"
+                                  : "window: focus back, the game goes on");
+    }
+
+    void HandleWindowEvent(const SDL_WindowEvent& w, Engine& engine) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                hasFocus = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                hasFocus = true;
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimised = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                minimised = false;
+                break;
+            default:
+                return;
+        }
+        ReportFocus(engine);
+    }
+
     bool HandleEvent(const SDL_Event& e, Engine& engine) {
         switch (e.type) {
             case SDL_QUIT:
                 return false;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE &&
-                    e.window.windowID == SDL_GetWindowID(window.get()))
-                    return false;
+                if (e.window.windowID != SDL_GetWindowID(window.get())) return true;
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLayout();
+                HandleWindowEvent(e.window, engine);
+                return true;
+            // A phone's app switcher.
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND:
+                background = true;
+                ReportFocus(engine);
+                return true;
+            case SDL_APP_WILLENTERFOREGROUND:
+            case SDL_APP_DIDENTERFOREGROUND:
+                background = false;
+                ReportFocus(engine);
                 return true;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
@@ -251,23 +329,15 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
     Uint32 flags = options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    const glm::ivec2 size = WindowSize(options);
     impl->window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
-                                        std::max(1, options.height), flags));
+                                        SDL_WINDOWPOS_CENTERED, size.x, size.y, flags));
     if (!impl->window) return fail(SdlError("cannot open a window"));
     SDL_SetWindowMinimumSize(impl->window.get(), 180, 320);
 
     impl->renderer.reset(CreateRenderer(impl->window.get(), options.vsync));
     if (!impl->renderer) return fail(SdlError("cannot create a renderer"));
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-        Log::Warning(std::string("screenshots: PNG support did not start: ") + IMG_GetError());
-    impl->canTarget = options.frameTexture;
-    SDL_RendererInfo info;
-    if (impl->canTarget && SDL_GetRendererInfo(impl->renderer.get(), &info) == 0)
-        impl->canTarget = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    impl->text = std::make_unique<TextRenderer>(impl->renderer.get());
-    impl->batch.emplace(impl->renderer.get());
-    impl->UpdateLayout();
+    impl->Prepare(options.frameTexture);
 
     auto backend = std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
     Log::Info("window: " + std::string(SDL_GetCurrentVideoDriver()) + " video, " +
@@ -275,14 +345,37 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
     return backend;
 }
 
+std::unique_ptr<SdlBackend> SdlBackend::CreateOffscreen(glm::ivec2 size, std::string* error) {
+    auto fail = [error](const std::string& reason) {
+        if (error) *error = reason;
+        return std::unique_ptr<SdlBackend>();
+    };
+    if (size.x < 1 || size.y < 1) return fail("an off-screen picture needs a size");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    auto impl = std::make_unique<Impl>();
+    impl->picture.reset(
+        SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!impl->picture) return fail(SdlError("no memory for an off-screen picture"));
+    impl->renderer.reset(SDL_CreateSoftwareRenderer(impl->picture.get()));
+    if (!impl->renderer) return fail(SdlError("cannot create the software renderer"));
+    impl->Prepare(true);
+    return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
+}
+
 SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlBackend::~SdlBackend() = default;
 
 bool SdlBackend::PumpEvents(Engine& engine) {
+    if (!impl_->window) return !engine.quitRequested();  // off-screen: no events
     engine.input().SetTouchSupported(SDL_GetNumTouchDevices() > 0);
     impl_->pointer.BeginFrame(engine.input());
     SDL_Event e;
     while (SDL_PollEvent(&e))
+        if (!impl_->HandleEvent(e, engine)) impl_->closed = true;
+    // Paused, sleep until the window system says something (or a while has
+    // passed) instead of spinning through empty frames.
+    constexpr int kPausedWaitMs = 100;
+    if (engine.paused() && !impl_->closed && SDL_WaitEventTimeout(&e, kPausedWaitMs))
         if (!impl_->HandleEvent(e, engine)) impl_->closed = true;
     return !impl_->closed && !engine.quitRequested();
 }
@@ -292,6 +385,10 @@ void SdlBackend::Render(Engine& engine) {
 }
 
 float SdlBackend::NextFrameTime(Engine& engine) {
+    if (engine.paused()) {
+        impl_->lastCounter = 0;
+        return 0.f;
+    }
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 now = SDL_GetPerformanceCounter();
     if (impl_->lastCounter == 0) {
@@ -334,6 +431,14 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& file, std::string* 
     if (IMG_SavePNG(surface.get(), file.string().c_str()) != 0)
         return fail("cannot write " + file.string() + ": " + IMG_GetError());
     return true;
+}
+
+uint32_t SdlBackend::windowId() const {
+    return impl_->window ? SDL_GetWindowID(impl_->window.get()) : 0;
+}
+
+bool SdlBackend::offscreen() const {
+    return !impl_->window;
 }
 
 std::string SdlBackend::rendererName() const {

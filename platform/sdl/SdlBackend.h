@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@ public:
     // Null, with the reason in `error`, when no window can be opened (no
     // display, say): the caller runs headless instead.
     static std::unique_ptr<SdlBackend> Create(const SdlOptions& options, std::string* error);
+    // No window at all: SDL's software renderer draws into a picture in memory
+    // of `size` pixels, so a run without a display can still save its frame.
+    // Needs neither a display nor SDL's video; null with the reason when even
+    // that fails.
+    static std::unique_ptr<SdlBackend> CreateOffscreen(glm::ivec2 size, std::string* error);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -39,6 +45,9 @@ public:
     // A PNG of the last rendered frame, the reference frame without the bars.
     bool SaveScreenshot(const std::filesystem::path& file, std::string* error) override;
 
+    bool offscreen() const;
+    // SDL's id of the window, 0 off-screen.
+    uint32_t windowId() const;
     // The SDL render driver in use ("opengl", "software", ...).
     std::string rendererName() const;
     // How the reference frame sits in the window as it is now.

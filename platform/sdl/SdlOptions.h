@@ -3,12 +3,12 @@
 
 namespace engine {
 
-// How the window opens. The portrait reference frame is 720 x 1280; a
-// 540 x 960 window fits it on most desktop screens.
+// How the window opens. Without a size it opens at the 720 x 1280 reference
+// frame, scaled down to fit the screen.
 struct SdlOptions {
     std::string title = "Loopway";
-    int width = 540;
-    int height = 960;
+    int width = 0;  // 0: the reference frame fitted to the screen
+    int height = 0;
     bool resizable = true;
     bool highDpi = true;
     bool vsync = true;

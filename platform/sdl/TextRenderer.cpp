@@ -26,11 +26,21 @@ int SteppedSize(float pixelSize) {
     return RoundedSize(std::pow(kSizeStep, step));
 }
 
-std::string KeyOf(const std::string& text, int size, bool bold, int wrap, int align) {
+std::string KeyOf(const std::string& text, int size, bool bold, int wrap, int align,
+                  const SDL_Color* bake, int outline) {
     std::string key;
-    key.reserve(text.size() + 24);
+    key.reserve(text.size() + 40);
     key += std::to_string(size);
     key += bold ? 'b' : 'r';
+    if (bake) {
+        key += 'o';
+        key += std::to_string(outline);
+        for (int i = 0; i < 2; ++i) {
+            key += ',';
+            key += std::to_string((bake[i].r << 24) | (bake[i].g << 16) | (bake[i].b << 8) |
+                                  bake[i].a);
+        }
+    }
     key += std::to_string(wrap);
     key += ':';
     key += std::to_string(align);
@@ -117,8 +127,23 @@ TTF_Font* TextRenderer::FontFor(bool bold, int pixelSize) {
     return font;
 }
 
+std::optional<TextRenderer::Baked> TextRenderer::BakeOf(const Outline& outline,
+                                                        const glm::vec4& color, int pixelSize) {
+    if (!(outline.width > 0.f) || outline.color.w <= 0.f) return std::nullopt;
+    auto byte = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+    };
+    Baked baked;
+    baked.pixels = std::max(1, static_cast<int>(std::lround(outline.width * pixelSize)));
+    baked.fill = {byte(color.x), byte(color.y), byte(color.z), 255};
+    baked.edge = {byte(outline.color.x), byte(outline.color.y), byte(outline.color.z),
+                  byte(outline.color.w)};
+    return baked;
+}
+
 void TextRenderer::DrawInBox(const std::string& text, const SDL_FRect& box, float pixelSize,
-                             bool bold, const glm::vec4& color, Alignment alignment) {
+                             bool bold, const glm::vec4& color, Alignment alignment,
+                             const Outline& outline) {
     if (!available() || text.empty() || color.w <= 0.f || pixelSize < 1.f) return;
     const int size = RoundedSize(pixelSize);
     const bool breaks = text.find('\n') != std::string::npos;
@@ -133,23 +158,42 @@ void TextRenderer::DrawInBox(const std::string& text, const SDL_FRect& box, floa
     const glm::vec2 spare{box.w - static_cast<float>(entry->width),
                           box.h - static_cast<float>(entry->height)};
     const glm::vec2 at = glm::vec2(box.x, box.y) + spare * AlignmentWeights(alignment);
-    Draw(*entry,
-         {std::round(at.x), std::round(at.y), static_cast<float>(entry->width),
-          static_cast<float>(entry->height)},
-         color);
+    SDL_FRect target{std::round(at.x), std::round(at.y), static_cast<float>(entry->width),
+                     static_cast<float>(entry->height)};
+    if (const auto baked = BakeOf(outline, color, size)) {
+        const Entry* outlined = Get(text, size, bold, wrap, wrap == -1 ? 0 : align, baked);
+        if (outlined && outlined->texture) {
+            const auto grow = static_cast<float>(baked->pixels);
+            target = {target.x - grow, target.y - grow, static_cast<float>(outlined->width),
+                      static_cast<float>(outlined->height)};
+            Draw(*outlined, target, {1.f, 1.f, 1.f, color.w});
+            return;
+        }
+    }
+    Draw(*entry, target, color);
 }
 
 void TextRenderer::DrawCentered(const std::string& text, glm::vec2 center, float pixelSize,
-                                bool bold, const glm::vec4& color) {
+                                bool bold, const glm::vec4& color, const Outline& outline) {
     if (!available() || text.empty() || color.w <= 0.f || pixelSize < 1.f) return;
     const int size = SteppedSize(pixelSize);
-    const Entry* entry = Get(text, size, bold, text.find('\n') != std::string::npos ? 0 : -1,
-                             TTF_WRAPPED_ALIGN_CENTER);
+    const int wrap = text.find('\n') != std::string::npos ? 0 : -1;
+    const Entry* entry = Get(text, size, bold, wrap, TTF_WRAPPED_ALIGN_CENTER);
     if (!entry || !entry->texture) return;
     const float stretch =
         std::min(pixelSize, static_cast<float>(kLargestPixelSize)) / static_cast<float>(size);
     const float w = static_cast<float>(entry->width) * stretch;
     const float h = static_cast<float>(entry->height) * stretch;
+    if (const auto baked = BakeOf(outline, color, size)) {
+        const Entry* outlined = Get(text, size, bold, wrap, TTF_WRAPPED_ALIGN_CENTER, baked);
+        if (outlined && outlined->texture) {
+            const float ow = static_cast<float>(outlined->width) * stretch;
+            const float oh = static_cast<float>(outlined->height) * stretch;
+            Draw(*outlined, {center.x - 0.5f * ow, center.y - 0.5f * oh, ow, oh},
+                 {1.f, 1.f, 1.f, color.w});
+            return;
+        }
+    }
     Draw(*entry, {center.x - 0.5f * w, center.y - 0.5f * h, w, h}, color);
 }
 
@@ -162,32 +206,59 @@ glm::vec2 TextRenderer::Measure(const std::string& text, float pixelSize, bool b
 }
 
 const TextRenderer::Entry* TextRenderer::Get(const std::string& text, int pixelSize, bool bold,
-                                             int wrapWidth, int align) {
-    std::string key = KeyOf(text, pixelSize, bold, wrapWidth, align);
+                                             int wrapWidth, int align,
+                                             const std::optional<Baked>& baked) {
+    const SDL_Color colours[2] = {baked ? baked->fill : SDL_Color{},
+                                  baked ? baked->edge : SDL_Color{}};
+    std::string key = KeyOf(text, pixelSize, bold, wrapWidth, align, baked ? colours : nullptr,
+                            baked ? baked->pixels : 0);
     if (auto found = cache_.find(key); found != cache_.end()) {
         ages_.splice(ages_.begin(), ages_, found->second.age);
         return &found->second;
     }
-    Entry entry = Render(text, pixelSize, bold, wrapWidth, align);
+    Entry entry = Render(text, pixelSize, bold, wrapWidth, align, baked);
     while (cache_.size() >= kMaxCached) EvictOldest();
     ages_.push_front(key);
     entry.age = ages_.begin();
     return &cache_.emplace(std::move(key), std::move(entry)).first->second;
 }
 
+SdlPtr<SDL_Surface> TextRenderer::RenderSurface(TTF_Font* font, const std::string& text,
+                                                int wrapWidth, int align) {
+    const SDL_Color white{255, 255, 255, 255};
+    if (wrapWidth < 0)
+        return SdlPtr<SDL_Surface>(TTF_RenderUTF8_Blended(font, text.c_str(), white));
+    TTF_SetFontWrappedAlign(font, align);
+    return SdlPtr<SDL_Surface>(
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrapWidth)));
+}
+
 TextRenderer::Entry TextRenderer::Render(const std::string& text, int pixelSize, bool bold,
-                                         int wrapWidth, int align) {
+                                         int wrapWidth, int align,
+                                         const std::optional<Baked>& baked) {
     Entry entry;
     TTF_Font* font = FontFor(bold, pixelSize);
     if (!font) return entry;
-    const SDL_Color white{255, 255, 255, 255};
-    SdlPtr<SDL_Surface> surface;
-    if (wrapWidth < 0) {
-        surface.reset(TTF_RenderUTF8_Blended(font, text.c_str(), white));
-    } else {
-        TTF_SetFontWrappedAlign(font, align);
-        surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
-                                                     static_cast<Uint32>(wrapWidth)));
+    SdlPtr<SDL_Surface> surface = RenderSurface(font, text, wrapWidth, align);
+    if (surface && baked) {
+        // The outline is the letters drawn fatter; the plain letters go on top of it.
+        TTF_SetFontOutline(font, baked->pixels);
+        SdlPtr<SDL_Surface> fat = RenderSurface(font, text, wrapWidth, align);
+        TTF_SetFontOutline(font, 0);
+        SdlPtr<SDL_Surface> both;
+        if (fat)
+            both.reset(
+                SDL_CreateRGBSurfaceWithFormat(0, fat->w, fat->h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!both) return entry;
+        SDL_SetSurfaceBlendMode(fat.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(fat.get(), baked->edge.r, baked->edge.g, baked->edge.b);
+        SDL_SetSurfaceAlphaMod(fat.get(), baked->edge.a);
+        SDL_BlitSurface(fat.get(), nullptr, both.get(), nullptr);
+        SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(surface.get(), baked->fill.r, baked->fill.g, baked->fill.b);
+        SDL_Rect at{baked->pixels, baked->pixels, surface->w, surface->h};
+        SDL_BlitSurface(surface.get(), nullptr, both.get(), &at);
+        surface = std::move(both);
     }
     if (!surface) return entry;  // remembered as unrenderable: no retry every frame
     entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));

@@ -1,5 +1,6 @@
 #pragma once
 #include <list>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -11,6 +12,14 @@
 #include "platform/ui/Alignment.h"
 
 namespace engine {
+
+// An outline round the letters, its width a share of the text's size. An
+// outlined text is baked in its two colours into one texture, so it fades as
+// one piece (a dark outline under fading letters would show through them).
+struct TextOutline {
+    float width = 0.f;  // 0: none
+    glm::vec4 color{0.f, 0.f, 0.f, 1.f};
+};
 
 // Draws text with SDL_ttf. Each distinct text is rendered once, in white, to
 // a texture that is then tinted with the colour it is drawn in, so fades and
@@ -36,14 +45,16 @@ public:
 
     // Places the text inside `box` (output pixels) by `alignment`, wrapping it
     // at the box's width when one line would not fit.
+    using Outline = TextOutline;
+
     void DrawInBox(const std::string& text, const SDL_FRect& box, float pixelSize, bool bold,
-                   const glm::vec4& color, Alignment alignment);
+                   const glm::vec4& color, Alignment alignment, const Outline& outline = {});
     // Centres the text on a point. For text whose size changes smoothly (text
     // in the world, scaled by distance): sizes are rendered in steps and the
     // texture stretched to the exact size, so a moving camera does not fill
     // the cache.
     void DrawCentered(const std::string& text, glm::vec2 center, float pixelSize, bool bold,
-                      const glm::vec4& color);
+                      const glm::vec4& color, const Outline& outline = {});
     // Width and height of one line (or of the lines of a text with line breaks).
     glm::vec2 Measure(const std::string& text, float pixelSize, bool bold);
 
@@ -60,9 +71,24 @@ private:
     };
 
     TTF_Font* FontFor(bool bold, int pixelSize);
+    // Letters in `fill` over an outline `pixels` wide in `edge`: the texture
+    // is that many pixels larger on every side than the plain text's.
+    struct Baked {
+        int pixels = 0;
+        SDL_Color fill{255, 255, 255, 255};
+        SDL_Color edge{0, 0, 0, 255};
+    };
+    // The bake of an outline for this text size, or null for none.
+    static std::optional<Baked> BakeOf(const Outline& outline, const glm::vec4& color,
+                                       int pixelSize);
+
     // wrapWidth 0: break at line breaks only, -1: one line.
-    const Entry* Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, int align);
-    Entry Render(const std::string& text, int pixelSize, bool bold, int wrapWidth, int align);
+    const Entry* Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, int align,
+                     const std::optional<Baked>& baked = std::nullopt);
+    Entry Render(const std::string& text, int pixelSize, bool bold, int wrapWidth, int align,
+                 const std::optional<Baked>& baked);
+    SdlPtr<SDL_Surface> RenderSurface(TTF_Font* font, const std::string& text, int wrapWidth,
+                                      int align);
     void Draw(const Entry& entry, const SDL_FRect& target, const glm::vec4& color);
     void EvictOldest();
 

@@ -14,7 +14,9 @@ ViewProjection::ViewProjection(const CameraPose& pose, glm::vec2 screen)
 glm::vec2 ViewProjection::ViewToScreen(const glm::vec3& view) const {
     const float ndcX = view.x / (view.z * tanHalf_ * aspect_);
     const float ndcY = view.y / (view.z * tanHalf_);
-    return {(ndcX + 1.f) * 0.5f * screen_.x, (1.f - ndcY) * 0.5f * screen_.y};
+    const glm::vec2 shift = pose_.lensShift;
+    return {((ndcX + 1.f) * 0.5f + shift.x) * screen_.x,
+            ((1.f - ndcY) * 0.5f - shift.y) * screen_.y};
 }
 
 float ViewProjection::PixelsPerUnit(float depth) const {

@@ -6,7 +6,10 @@
 #include "platform/camera/CameraBrain.h"
 #include "platform/core/Engine.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/render/BadgeRenderer.h"
 #include "platform/render/BoxRenderer.h"
+#include "platform/render/ModelRenderer.h"
+#include "platform/render/RibbonRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Label.h"
@@ -85,6 +88,55 @@ const std::vector<GlyphPart>& LockGlyph() {
     return glyph;
 }
 
+// A badge's shape in unit coordinates (about -0.5..0.5, v up), as convex pieces.
+std::vector<Polygon> MakeBadgeShape(BadgeRenderer::Shape shape) {
+    using Shape = BadgeRenderer::Shape;
+    switch (shape) {
+        case Shape::Circle:
+            return {shapes::Ellipse({0.f, 0.f}, {0.5f, 0.5f}, 20)};
+        case Shape::Square:
+            return {shapes::RoundedRectangle({-0.46f, -0.46f}, {0.46f, 0.46f}, 0.12f, 3)};
+        case Shape::Diamond:
+            return {{{0.f, -0.58f}, {0.52f, 0.f}, {0.f, 0.58f}, {-0.52f, 0.f}}};
+        case Shape::Hexagon: {
+            Polygon hex;
+            for (int i = 0; i < 6; ++i) {
+                const float a = kPi / 2.f + static_cast<float>(i) * kPi / 3.f;
+                hex.push_back(0.54f * glm::vec2(std::cos(a), std::sin(a)));
+            }
+            return {hex};
+        }
+        case Shape::Star: {
+            // Five kites round the centre, each convex.
+            std::vector<Polygon> kites;
+            constexpr float outer = 0.62f, inner = 0.3f;
+            for (int i = 0; i < 5; ++i) {
+                const float tip = kPi / 2.f + static_cast<float>(i) * 2.f * kPi / 5.f;
+                const float step = kPi / 5.f;
+                auto at = [](float a, float r) { return r * glm::vec2(std::cos(a), std::sin(a)); };
+                kites.push_back(
+                    {{0.f, 0.f}, at(tip - step, inner), at(tip, outer), at(tip + step, inner)});
+            }
+            return kites;
+        }
+    }
+    return {};
+}
+
+const std::vector<Polygon>& BadgeShape(BadgeRenderer::Shape shape) {
+    static const std::vector<Polygon> cache[] = {
+        MakeBadgeShape(BadgeRenderer::Shape::Circle), MakeBadgeShape(BadgeRenderer::Shape::Square),
+        MakeBadgeShape(BadgeRenderer::Shape::Diamond),
+        MakeBadgeShape(BadgeRenderer::Shape::Hexagon), MakeBadgeShape(BadgeRenderer::Shape::Star)};
+    return cache[static_cast<int>(shape)];
+}
+
+Polygon Scaled(const Polygon& shape, float k) {
+    Polygon out(shape);
+    for (glm::vec2& p : out) p *= k;
+    return out;
+}
+
 }  // namespace
 
 glm::vec4 WorldRenderer::Shade(const glm::vec4& color, const glm::vec3& normal) {
@@ -102,6 +154,12 @@ void WorldRenderer::Build(Engine& engine) {
         if (!c->enabled()) continue;
         if (auto* box = dynamic_cast<BoxRenderer*>(c)) {
             AddBox(*box);
+        } else if (auto* model = dynamic_cast<ModelRenderer*>(c)) {
+            AddModel(*model);
+        } else if (auto* badge = dynamic_cast<BadgeRenderer*>(c)) {
+            AddBadge(*badge);
+        } else if (auto* ribbon = dynamic_cast<RibbonRenderer*>(c)) {
+            AddRibbon(*ribbon);
         } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c)) {
             AddSprite(*sprite);
         } else if (auto* particles = dynamic_cast<ParticleSystem*>(c)) {
@@ -116,16 +174,30 @@ void WorldRenderer::Build(Engine& engine) {
 void WorldRenderer::AddBox(const BoxRenderer& box) {
     if (box.color.w <= 0.f) return;
     const glm::mat4 toWorld = box.transform().localToWorldMatrix();
+    const float topY = Apply(toWorld, box.center + glm::vec3(0.f, 0.5f * box.size.y, 0.f)).y;
+    const int band = BandOf(glm::mat3(toWorld), box.size, topY);
+    const glm::vec3 topNormal = AddCuboid(toWorld, box.center, box.size, box.color, band, nullptr);
+    if (!box.label.empty() && topNormal != glm::vec3(0.f)) AddBoxLabel(box, toWorld, topNormal);
+}
+
+void WorldRenderer::AddModel(const ModelRenderer& model) {
+    const glm::mat4 toWorld = model.transform().localToWorldMatrix();
+    const float depth = view_.ToView(model.transform().position()).z;
+    for (const ModelRenderer::Part& part : model.parts)
+        if (part.color.w > 0.f)
+            AddCuboid(toWorld, part.center, part.size, part.color, kStandingBand, &depth);
+}
+
+glm::vec3 WorldRenderer::AddCuboid(const glm::mat4& toWorld, const glm::vec3& center,
+                                   const glm::vec3& size, const glm::vec4& color, int band,
+                                   const float* sharedDepth) {
     const glm::mat3 linear(toWorld);
     const glm::vec3 eye = view_.pose().position;
-    const float topY = Apply(toWorld, box.center + glm::vec3(0.f, 0.5f * box.size.y, 0.f)).y;
-    const int band = BandOf(linear, box.size, topY);
     glm::vec3 topNormal{0.f};
     for (int f = 0; f < 6; ++f) {
         const Face& face = kFaces[f];
         glm::vec3 world[4];
-        for (int i = 0; i < 4; ++i)
-            world[i] = Apply(toWorld, box.center + box.size * face.corners[i]);
+        for (int i = 0; i < 4; ++i) world[i] = Apply(toWorld, center + size * face.corners[i]);
         glm::vec3 normal = glm::cross(world[1] - world[0], world[3] - world[0]);
         const float length = glm::length(normal);
         if (!(length > 1e-9f)) continue;  // a flat box has no sides
@@ -139,9 +211,101 @@ void WorldRenderer::AddBox(const BoxRenderer& box) {
             view[i] = view_.ToView(world[i]);
             depth += 0.25f * view[i].z;
         }
-        AddPolygon(view, 4, Shade(box.color, normal), depth, band);
+        AddPolygon(view, 4, Shade(color, normal), sharedDepth ? *sharedDepth : depth, band);
     }
-    if (!box.label.empty() && topNormal != glm::vec3(0.f)) AddBoxLabel(box, toWorld, topNormal);
+    return topNormal;
+}
+
+void WorldRenderer::AddBadge(const BadgeRenderer& badge) {
+    if (badge.color.w <= 0.f) return;
+    const glm::vec3 scale = badge.transform().lossyScale();
+    const float k = std::abs(scale.x);
+    if (k <= 0.f) return;
+    const glm::vec3 center = view_.ToView(badge.transform().position() + badge.offset * k);
+    if (center.z < ViewProjection::kNear) return;
+    const float perUnit = view_.PixelsPerUnit(center.z);
+    const float across = std::max(badge.worldSize, badge.minimumPixels / perUnit) * k;
+    const float inner = std::max(0.f, 1.f - 2.f * badge.outline);
+    for (const Polygon& piece : BadgeShape(badge.shape))
+        AddBillboard(center, across, piece, badge.outlineColor);
+    for (const Polygon& piece : BadgeShape(badge.shape))
+        AddBillboard(center, across, Scaled(piece, inner), badge.color);
+    if (badge.text.empty()) return;
+    const float textSize = badge.textSize * across * perUnit;
+    if (textSize < kSmallestText) return;
+    texts_.push_back({badge.text, view_.ViewToScreen(center), std::min(textSize, kLargestText),
+                      badge.textColor, true, center.z, 0.1f, badge.outlineColor});
+}
+
+void WorldRenderer::AddGroundQuad(const glm::vec3 (&world)[4], const glm::vec4& color, int band) {
+    glm::vec3 view[4];
+    float depth = 0.f;
+    for (int i = 0; i < 4; ++i) {
+        view[i] = view_.ToView(world[i]);
+        depth += 0.25f * view[i].z;
+    }
+    AddPolygon(view, 4, color, depth, band);
+}
+
+void WorldRenderer::AddRibbon(const RibbonRenderer& ribbon) {
+    const size_t n = std::min(ribbon.points.size(), ribbon.sides.size());
+    if (n < 2 || ribbon.color.w <= 0.f) return;
+    const glm::mat4 toWorld = ribbon.transform().localToWorldMatrix();
+    const glm::mat3 linear(toWorld);
+    std::vector<glm::vec3> centre(n), side(n);
+    std::vector<float> along(n, 0.f);
+    float highest = -1e30f;
+    for (size_t i = 0; i < n; ++i) {
+        centre[i] = Apply(toWorld, ribbon.points[i]);
+        side[i] = linear * ribbon.sides[i];  // scaled with the object, as the width is
+        highest = std::max(highest, centre[i].y);
+        if (i > 0) along[i] = along[i - 1] + glm::distance(centre[i - 1], centre[i]);
+    }
+    // On the ground it lies in the bands under everything standing; while it
+    // falls into place it stands among the rest.
+    const bool flat = highest <= kGroundTop;
+    const int band = flat ? static_cast<int>(std::lround(highest / kBandHeight)) : kStandingBand;
+    const int marks = flat ? band + 1 : kStandingBand;
+    const glm::vec3 up{0.f, 1.f, 0.f};
+    const glm::vec4 surface = Shade(ribbon.color, up);
+    const glm::vec4 edge = Shade(ribbon.edgeColor, up);
+    const glm::vec4 dash = Shade(ribbon.dashColor, up);
+    auto strip = [&](size_t i, float from, float to, const glm::vec4& color, int inBand) {
+        const glm::vec3 quad[4] = {centre[i] + side[i] * from, centre[i + 1] + side[i + 1] * from,
+                                   centre[i + 1] + side[i + 1] * to, centre[i] + side[i] * to};
+        AddGroundQuad(quad, color, inBand);
+    };
+    const float half = 0.5f * ribbon.width;
+    const float e = std::min(ribbon.edgeWidth, half);
+    for (size_t i = 0; i + 1 < n; ++i) strip(i, -half, half, surface, band);
+    if (e > 0.f && ribbon.edgeColor.w > 0.f)
+        for (size_t i = 0; i + 1 < n; ++i) {
+            strip(i, -half, -half + e, edge, marks);
+            strip(i, half - e, half, edge, marks);
+        }
+    const float period = ribbon.dashLength + ribbon.dashGap;
+    if (!(ribbon.dashWidth > 0.f) || !(ribbon.dashLength > 0.f) || !(period > 0.f) ||
+        ribbon.dashColor.w <= 0.f)
+        return;
+    const float w = 0.5f * ribbon.dashWidth;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const float u0 = along[i], u1 = along[i + 1];
+        if (!(u1 > u0)) continue;
+        // Each dash that overlaps this segment, cut to it.
+        float start = u0 - std::fmod(u0 + ribbon.dashPhase, period);
+        if (u0 + ribbon.dashPhase < 0.f) start -= period;
+        for (; start < u1; start += period) {
+            const float a = std::max(start, u0), b = std::min(start + ribbon.dashLength, u1);
+            if (!(b > a)) continue;
+            const float ta = (a - u0) / (u1 - u0), tb = (b - u0) / (u1 - u0);
+            const glm::vec3 pa = glm::mix(centre[i], centre[i + 1], ta);
+            const glm::vec3 pb = glm::mix(centre[i], centre[i + 1], tb);
+            const glm::vec3 sa = glm::mix(side[i], side[i + 1], ta);
+            const glm::vec3 sb = glm::mix(side[i], side[i + 1], tb);
+            const glm::vec3 quad[4] = {pa - sa * w, pb - sb * w, pb + sb * w, pa + sa * w};
+            AddGroundQuad(quad, dash, marks);
+        }
+    }
 }
 
 void WorldRenderer::AddBoxLabel(const BoxRenderer& box, const glm::mat4& toWorld,
@@ -156,7 +320,7 @@ void WorldRenderer::AddBoxLabel(const BoxRenderer& box, const glm::mat4& toWorld
     const float size = kBoxLabelHeight * across * view_.PixelsPerUnit(v.z);
     if (size < kSmallestText) return;
     texts_.push_back({box.label, view_.ViewToScreen(v), std::min(size, kLargestText),
-                      box.labelColor, true, v.z});
+                      box.labelColor, true, v.z, box.labelOutline, box.labelOutlineColor});
 }
 
 void WorldRenderer::AddSprite(const SpriteRenderer& sprite) {
@@ -217,7 +381,8 @@ void WorldRenderer::AddWorldLabel(const Label& label) {
     if (v.z < ViewProjection::kNear) return;
     const float size = label.fontSize * std::abs(label.transform().lossyScale().y);
     if (size <= 0.f) return;
-    texts_.push_back({label.text, view_.ViewToScreen(v), size, label.color, label.bold, v.z});
+    texts_.push_back({label.text, view_.ViewToScreen(v), size, label.color, label.bold, v.z,
+                      label.outlineWidth, label.outlineColor});
 }
 
 void WorldRenderer::AddPolygon(const glm::vec3* view, int count, const glm::vec4& color,

@@ -11,10 +11,13 @@
 
 namespace engine {
 
+class BadgeRenderer;
 class BoxRenderer;
 class Engine;
 class Label;
+class ModelRenderer;
 class ParticleSystem;
+class RibbonRenderer;
 class SpriteRenderer;
 
 // One flat-coloured triangle of the world, in reference pixels.
@@ -38,6 +41,8 @@ struct WorldText {
     glm::vec4 color;
     bool bold;
     float depth;
+    float outlineWidth = 0.f;  // a share of fontSize; 0: none
+    glm::vec4 outlineColor{0.f, 0.f, 0.f, 1.f};
 };
 
 // Turns the world into what a renderer without a depth buffer can draw:
@@ -71,6 +76,16 @@ public:
 
 private:
     void AddBox(const BoxRenderer& box);
+    // The seen faces of a box in an object's space. With `sharedDepth` every
+    // face sorts at that depth, in the order added (the parts of one model).
+    // Returns the top face's world normal (zero for a flat box).
+    glm::vec3 AddCuboid(const glm::mat4& toWorld, const glm::vec3& center, const glm::vec3& size,
+                        const glm::vec4& color, int band, const float* sharedDepth);
+    void AddModel(const ModelRenderer& model);
+    void AddBadge(const BadgeRenderer& badge);
+    void AddRibbon(const RibbonRenderer& ribbon);
+    // A flat quad on the ground, world corners in order round it.
+    void AddGroundQuad(const glm::vec3 (&world)[4], const glm::vec4& color, int band);
     void AddBoxLabel(const BoxRenderer& box, const glm::mat4& toWorld, const glm::vec3& topNormal);
     void AddSprite(const SpriteRenderer& sprite);
     void AddLockGlyph(const glm::vec3& center, float size, const glm::vec4& tint);

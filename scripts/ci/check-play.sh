@@ -29,6 +29,18 @@ assert "SchemaVersion" in dumps[0]["store"]
 assert abs(dumps[0]["time"] - 5) < 0.1
 PY
 
+# Headless, a screenshot is drawn off-screen: a portrait PNG that is not blank.
+env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/play.sh --seconds 2 --speed 50 --data-dir "$work/shot" \
+  --screenshot "$work/headless.png" > "$work/shot.out" 2>&1 || fail "a headless --screenshot failed: $(tail -n3 "$work/shot.out")"
+python3 - "$work/headless.png" <<'PY' || fail "the headless screenshot is not a portrait picture of the game"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n"
+w, h = struct.unpack(">II", data[16:24])
+assert h > w > 100, (w, h)
+assert len(data) > 20000, "the frame is nearly blank"
+PY
+
 # 2. A window under Xvfb: the game draws its frame and saves it.
 if command -v xvfb-run >/dev/null 2>&1; then
   xvfb-run -a env SDL_AUDIODRIVER=dummy bash scripts/play.sh --seconds 3 --data-dir "$work/window" \

@@ -84,6 +84,55 @@ TEST_F(SoftwareCanvas, TextSitsInItsBoxAsItsAlignmentSays) {
     }
 }
 
+// An outlined text has its letters in their colour inside a band of the
+// outline's colour, and fades as one piece: at half alpha no pixel is darker
+// than the outline over the ground would make it.
+TEST_F(SoftwareCanvas, AnOutlinedTextHasItsOutlineRoundTheLettersAndFadesAsOnePiece) {
+    auto count = [&](SDL_Rect area, auto pred) {
+        int n = 0;
+        for (int y = area.y; y < area.y + area.h; ++y)
+            for (int x = area.x; x < area.x + area.w; ++x) n += pred(At(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto yellow = [](SDL_Color c) { return c.r > 200 && c.g > 170 && c.b < 90; };
+    auto blue = [](SDL_Color c) { return c.b > 150 && c.r < 60 && c.g < 60; };
+    SdlTestScene scene;
+    Transform& canvas = scene.AddCanvas();
+    Label& plain = scene.AddGraphic<Label>("plain", canvas, Rect(40, 100, 640, 120));
+    Label& outlined = scene.AddGraphic<Label>("outlined", canvas, Rect(40, 400, 640, 120));
+    for (Label* l : {&plain, &outlined}) {
+        l->text = "$1250";
+        l->fontSize = 80;
+        l->bold = true;
+        l->color = {1.f, 0.85f, 0.2f, 1.f};
+    }
+    outlined.outlineWidth = 0.12f;
+    outlined.outlineColor = {0.f, 0.f, 1.f, 1.f};
+    DrawHud(scene.engine);
+    const SDL_Rect plainArea{40, 100, 640, 120}, outlinedArea{40, 400, 640, 120};
+    EXPECT_EQ(count(plainArea, blue), 0);
+    const int letters = count(outlinedArea, yellow);
+    EXPECT_GT(letters, 0.7 * count(plainArea, yellow)) << "the outline hides the letters";
+    EXPECT_GT(count(outlinedArea, blue), letters / 3) << "no outline round the letters";
+
+    // Faded to half, over the black ground.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    outlined.color.w = 0.5f;
+    DrawHud(scene.engine);
+    int brightest = 0, muddied = 0;
+    for (int y = 400; y < 520; ++y)
+        for (int x = 40; x < 680; ++x) {
+            const SDL_Color c = At(x, y);
+            brightest = std::max<int>(brightest, c.r);
+            // A letter pixel with the outline's blue showing through it.
+            muddied += c.r > 100 && c.b > 50 ? 1 : 0;
+        }
+    EXPECT_GT(brightest, 100) << "the letters show at half alpha";
+    EXPECT_LT(brightest, 160);
+    EXPECT_EQ(muddied, 0) << "the outline shows through the fading letters";
+}
+
 TEST_F(SoftwareCanvas, TheTextCacheStaysBounded) {
     const size_t many = TextRenderer::kMaxCached + 60;
     for (size_t i = 0; i < many; ++i)

@@ -62,5 +62,21 @@ TEST(Letterbox, AWindowOfNoSizeStillMapsToFiniteNumbers) {
     EXPECT_GT(box.scale(), 0.f);
 }
 
+TEST(FitWindow, TheReferenceFrameShrinksToTheScreenKeepingItsShape) {
+    struct Case {
+        const char* what;
+        glm::ivec2 usable;
+        glm::ivec2 expected;
+    };
+    const Case cases[] = {
+        {"a tall screen takes it whole", {1280, 1400}, {720, 1280}},
+        {"a 1080p desktop, less a title bar", {1920, 1040}, {562, 1000}},
+        {"a small laptop", {1366, 728}, {387, 688}},
+        {"a narrow screen", {600, 2000}, {600, 1066}},
+        {"nothing known of the screen", {0, 0}, {720, 1280}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FitWindow({720, 1280}, c.usable), c.expected) << c.what;
+}
+
 }  // namespace
 }  // namespace engine

@@ -22,6 +22,8 @@ using testing::SdlTestScene;
 // server, and the dummy driver draws in software where that is missing.
 std::unique_ptr<SdlBackend> OpenHiddenWindow(bool frameTexture = true) {
     SdlOptions options;
+    options.width = 540;
+    options.height = 960;
     options.hidden = true;
     options.frameTexture = frameTexture;
     options.vsync = false;
@@ -159,6 +161,61 @@ TEST_F(SdlBackendTest, ALongStallCountsAsATenthOfASecond) {
     EXPECT_FLOAT_EQ(backend_->NextFrameTime(scene_.engine), 0.1f);
 }
 
+SDL_Event WindowEvent(const SdlBackend& backend, Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    e.window.windowID = backend.windowId();
+    return e;
+}
+
+// The window system's word on focus pauses the game and resumes it: game time
+// stands still between, and the first frame back is an ordinary one.
+TEST_F(SdlBackendTest, LosingTheFocusOrBeingMinimisedPausesTheGameUntilItIsBack) {
+    struct Case {
+        const char* what;
+        Uint8 away;
+        Uint8 back;
+    };
+    const Case cases[] = {
+        {"another window takes the focus", SDL_WINDOWEVENT_FOCUS_LOST,
+         SDL_WINDOWEVENT_FOCUS_GAINED},
+        {"minimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+    };
+    Engine& engine = scene_.engine;
+    for (const Case& c : cases) {
+        engine.Tick(backend_->NextFrameTime(engine));
+        SDL_Event away = WindowEvent(*backend_, c.away);
+        ASSERT_EQ(SDL_PushEvent(&away), 1);
+        ASSERT_TRUE(backend_->PumpEvents(engine));
+        EXPECT_TRUE(engine.paused()) << c.what;
+        const double time = engine.time().time();
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(backend_->PumpEvents(engine));
+            engine.Tick(backend_->NextFrameTime(engine));
+        }
+        EXPECT_EQ(engine.time().time(), time) << c.what;
+
+        SDL_Event back = WindowEvent(*backend_, c.back);
+        ASSERT_EQ(SDL_PushEvent(&back), 1);
+        ASSERT_TRUE(backend_->PumpEvents(engine));
+        EXPECT_FALSE(engine.paused()) << c.what;
+        EXPECT_FLOAT_EQ(backend_->NextFrameTime(engine), 1.f / 60.f) << c.what;
+    }
+}
+
+TEST_F(SdlBackendTest, AGameThatRunsInTheBackgroundPlaysOnWithoutTheFocus) {
+    Engine& engine = scene_.engine;
+    engine.SetRunInBackground(true);
+    SDL_Event away = WindowEvent(*backend_, SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_EQ(SDL_PushEvent(&away), 1);
+    ASSERT_TRUE(backend_->PumpEvents(engine));
+    EXPECT_FALSE(engine.paused());
+    const double time = engine.time().time();
+    engine.Tick(backend_->NextFrameTime(engine));
+    EXPECT_GT(engine.time().time(), time);
+}
+
 }  // namespace
 }  // namespace engine
 
@@ -172,4 +229,45 @@ TEST(SdlBackendNoDisplay, WithoutAWindowSystemNoWindowIsOpened) {
     auto backend = engine::SdlBackend::Create(engine::SdlOptions{}, &error);
     EXPECT_EQ(backend, nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// Without any display, a frame is still drawn (by the software renderer into
+// a picture in memory) and saved: the headless game's --screenshot.
+TEST(SdlBackendOffscreen, DrawsAndSavesAFrameWithoutAnyDisplay) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    std::string error;
+    auto picture = engine::SdlBackend::CreateOffscreen({360, 640}, &error);
+    ASSERT_NE(picture, nullptr) << error;
+    EXPECT_TRUE(picture->offscreen());
+    EXPECT_EQ(picture->rendererName(), "software");
+
+    engine::testing::SdlTestScene scene;
+    scene.AddCamera({0, 14, -14}, {0, 0, 0});
+    scene.AddBox("red", {-3, 0, 0}, {2, 2, 2}, {0.9f, 0.2f, 0.2f, 1});
+    scene.AddBox("blue", {3, 0, 0}, {2, 2, 2}, {0.2f, 0.3f, 0.9f, 1});
+    engine::Transform& canvas = scene.AddCanvas();
+    auto& label =
+        scene.AddGraphic<engine::Label>("balance", canvas, engine::Rect(40, 40, 640, 160));
+    label.text = "$1,250";
+    label.fontSize = 64;
+    scene.Settle();  // headless: the camera brain picks its camera
+    picture->Render(scene.engine);
+
+    static const engine::testing_support::TempDir folder("loopway-offscreen");
+    const std::filesystem::path file = folder / "frame.png";
+    ASSERT_TRUE(picture->SaveScreenshot(file, &error)) << error;
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* frame = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->w, 360);
+    EXPECT_EQ(frame->h, 640);
+    // Not blank: the ground, the lit and shaded faces of both boxes, and text.
+    EXPECT_GE(engine::testing::DistinctColors(frame, {0, 0, 360, 640}), 8u);
+    EXPECT_GE(engine::testing::DistinctColors(frame, {20, 20, 320, 80}), 3u) << "no text drawn";
+    SDL_FreeSurface(frame);
+    EXPECT_TRUE(picture->PumpEvents(scene.engine)) << "no events, and no end, off-screen";
 }

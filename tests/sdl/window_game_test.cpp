@@ -20,6 +20,28 @@ bool HaveXvfb() {
     return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
 }
 
+// The map in the middle, the purchase buttons along the bottom, the balance on top.
+void ExpectTheWorldAndTheHud(const fs::path& shot, int width = 0, int height = 0) {
+    SDL_Surface* loaded = IMG_Load(shot.string().c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(image, nullptr);
+    const int w = image->w, h = image->h;
+    EXPECT_LT(w, h);  // portrait
+    if (width > 0) {
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+    }
+    const SDL_Rect world{0, h / 5, w, h / 2};
+    const SDL_Rect buttons{0, h - h / 10, w, h / 10};
+    const SDL_Rect balance{w / 4, 0, w / 2, h / 10};
+    EXPECT_GE(engine::testing::DistinctColors(image, world), 8u);
+    EXPECT_GE(engine::testing::DistinctColors(image, buttons), 4u);
+    EXPECT_GT(engine::testing::BrightPixels(image, balance), 50);  // the white "$100"
+    SDL_FreeSurface(image);
+}
+
 }  // namespace
 
 TEST(WindowGame, TheScreenshotShowsTheWorldAndTheHud) {
@@ -37,20 +59,23 @@ TEST(WindowGame, TheScreenshotShowsTheWorldAndTheHud) {
         shot.string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt");
     ASSERT_TRUE(fs::exists(shot));
+    ExpectTheWorldAndTheHud(shot);
+}
 
-    SDL_Surface* loaded = IMG_Load(shot.string().c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(image, nullptr);
-    const int w = image->w, h = image->h;
-    EXPECT_LT(w, h);  // portrait
-    // The map in the middle, the purchase buttons along the bottom, the balance on top.
-    const SDL_Rect world{0, h / 5, w, h / 2};
-    const SDL_Rect buttons{0, h - h / 10, w, h / 10};
-    const SDL_Rect balance{w / 4, 0, w / 2, h / 10};
-    EXPECT_GE(engine::testing::DistinctColors(image, world), 8u);
-    EXPECT_GE(engine::testing::DistinctColors(image, buttons), 4u);
-    EXPECT_GT(engine::testing::BrightPixels(image, balance), 50);  // the white "$100"
-    SDL_FreeSurface(image);
+// Without any display the game runs headless, and its screenshot is drawn
+// off-screen at the --window size: the same picture, no window needed.
+TEST(HeadlessGame, TheScreenshotIsDrawnOffScreenAndIsNotBlank) {
+    const fs::path game = fs::path(LOOPWAY_BINARY_DIR) / "app" / "loopway";
+    if (!fs::exists(game)) GTEST_SKIP() << "the game was not built";
+    const engine::testing_support::TempDir folder("loopway-headless-shot");
+    const fs::path dir = folder.path();
+    const fs::path shot = dir / "shot.png";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
+                                game.string() + "' --headless --data-dir '" +
+                                (dir / "data").string() +
+                                "' --seconds 3 --speed 30 --window 540x960 --screenshot '" +
+                                shot.string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "out.txt");
+    ASSERT_TRUE(fs::exists(shot));
+    ExpectTheWorldAndTheHud(shot, 540, 960);
 }

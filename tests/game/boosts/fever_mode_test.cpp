@@ -166,6 +166,31 @@ TEST_F(FeverModeTest, TheTapThatFillsTheBarStartsFeverAndNotTheTapBoost) {
     EXPECT_FALSE(config->canCountTime);
 }
 
+// A game whose window goes into the background holds its boosts where they
+// are: fever neither ends nor counts down until the focus is back.
+TEST_F(FeverModeTest, WithoutTheFocusFeverHoldsItsCountdownAndSavesNothing) {
+    Build({.feverTime = 8, .totalNoOfTaps = 3});
+    Tap(3);
+    ExpectFever();
+    Advance(2);
+    const float left = config->elapsTime;
+    const std::string shown = countdown->text;
+    const auto stored = store().AllEntries().size();
+
+    engine_.SetFocused(false);
+    Advance(30);
+    ExpectFever();
+    EXPECT_FLOAT_EQ(config->elapsTime, left);
+    EXPECT_EQ(countdown->text, shown);
+    EXPECT_EQ(store().AllEntries().size(), stored);
+
+    engine_.SetFocused(true);
+    Advance(2);
+    ExpectFever();
+    EXPECT_LT(config->elapsTime, left);
+    RunOutFever();
+}
+
 TEST_F(FeverModeTest, TheTapThatFillsTheBarDoesNotProlongARunningTapBoost) {
     Build({.maximumTime = 2, .feverTime = 5, .totalNoOfTaps = 5});
     Tap(4);

@@ -246,6 +246,24 @@ TEST_F(CameraProjectionTest, WorldToScreenPointInvertsScreenPointToRay) {
     }
 }
 
+// A shifted lens moves the picture and nothing else: what was at the centre
+// lands a fraction of the screen over, and taps still find what is drawn.
+TEST_F(CameraProjectionTest, ALensShiftMovesThePictureAndTapsFollowIt) {
+    const glm::vec3 ahead = brain().ScreenPointToRay({360, 640}).GetPoint(20);
+    VirtualCamera& camera = *engine_.Find("View")->GetComponent<VirtualCamera>();
+    camera.lensShift = {-0.1f, 0.05f};
+    engine_.Tick(0.25f);
+    const glm::vec3 moved = brain().WorldToScreenPoint(ahead);
+    EXPECT_NEAR(moved.x, 360 - 72, 1e-2f);
+    EXPECT_NEAR(moved.y, 640 - 64, 1e-2f);
+    EXPECT_TRUE(Near(brain().OutputPose().position, {2, 30, -20})) << "the camera has not moved";
+    for (const glm::vec2& p : {glm::vec2(0, 0), glm::vec2(650, 1200), glm::vec2(288, 576)}) {
+        const glm::vec3 back = brain().WorldToScreenPoint(brain().ScreenPointToRay(p).GetPoint(9));
+        EXPECT_NEAR(back.x, p.x, 1e-2f);
+        EXPECT_NEAR(back.y, p.y, 1e-2f);
+    }
+}
+
 TEST_F(CameraProjectionTest, PointsBehindTheCameraHaveNegativeDepth) {
     const CameraPose pose = brain().OutputPose();
     EXPECT_LT(brain().WorldToScreenPoint(pose.position - pose.forward() * 5.0f).z, 0);

@@ -30,6 +30,8 @@ TEST(ParseAdsOptions, ReadsEveryKey) {
     EXPECT_EQ(options->autoAnswer, AdAutoAnswer::Wait);
     EXPECT_DOUBLE_EQ(options->revenue, 0.05);
     EXPECT_EQ(options->seed, 42u);
+    EXPECT_TRUE(options->seedGiven);
+    EXPECT_FALSE(MediationSdk::ParseAdsOptions("fill=1", nullptr)->seedGiven);
 }
 
 TEST(ParseAdsOptions, ALaterKeyWinsAndUnnamedKeysKeepTheirDefaults) {
