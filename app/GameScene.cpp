@@ -49,7 +49,7 @@ using engine::GameObject;
 const glm::vec4 kStationColour{0.93f, 0.91f, 0.86f, 1.f};
 const glm::vec4 kRoadColour{0.30f, 0.32f, 0.36f, 1.f};
 
-void BuildPersistentManagers(Engine& e, const LevelData& level) {
+void BuildPersistentManagers(Engine& e, const LevelData& level, const SceneOptions& options) {
     auto& save = e.CreateObject("SaveSystem").AddComponent<SaveSystem>();
     save.Money = level.tuning.money;
     save.CurrentCarPrice = level.tuning.carPrice;
@@ -61,7 +61,7 @@ void BuildPersistentManagers(Engine& e, const LevelData& level) {
         &e.CreateObject("BGSource", &audioObject.transform()).AddComponent<engine::AudioSource>();
     audio.SFXSource =
         &e.CreateObject("SFXSource", &audioObject.transform()).AddComponent<engine::AudioSource>();
-    audio.LoadSynthesisedClips();
+    if (!options.simulation) audio.LoadSynthesisedClips();
 }
 
 engine::Prefab MakeParticlePrefab(const PoolSpec& def, glm::vec4 colour) {
@@ -72,8 +72,12 @@ engine::Prefab MakeParticlePrefab(const PoolSpec& def, glm::vec4 colour) {
             }};
 }
 
-engine::Prefab MakePopUpPrefab() {
-    return {"popupscore", [](GameObject& o) {
+engine::Prefab MakePopUpPrefab(const SceneOptions& options) {
+    return {"popupscore", [options](GameObject& o) {
+                if (options.simulation) {
+                    o.AddComponent<PopUpText>();
+                    return;
+                }
                 auto& label = o.AddComponent<engine::Label>();
                 label.color = {1.f, 0.85f, 0.2f, 1.f};
                 label.fontSize = 34;
@@ -90,14 +94,14 @@ glm::vec4 ParticleColour(const std::string& name) {
     return {1.f, 1.f, 0.6f, 1.f};
 }
 
-void BuildPools(Engine& e, const LevelData& level) {
+void BuildPools(Engine& e, const LevelData& level, const SceneOptions& options) {
     auto& pools = e.CreateObject("PoolManager").AddComponent<PoolManager>();
     for (const PoolSpec& def : level.pools) {
         Pool pool;
         pool.PoolName = def.name;
         pool.PoolSize = def.size;
         if (def.name == "popupscore") {
-            pool.Prefab = MakePopUpPrefab();
+            pool.Prefab = MakePopUpPrefab(options);
         } else if (def.name.rfind("car", 0) == 0 && def.name.size() > 4 && def.name.back() == 'x') {
             const int lvl = std::atoi(def.name.substr(3, def.name.size() - 4).c_str());
             if (lvl >= 1 && lvl <= static_cast<int>(level.carLevels.size()))
@@ -414,9 +418,10 @@ engine::Prefab MakeCarPrefab(const CarLevelSpec& def) {
             }};
 }
 
-void BuildGameScene(Engine& e, const LevelData& level, char decimalSeparator) {
-    BuildPersistentManagers(e, level);
-    BuildPools(e, level);
+void BuildGameScene(Engine& e, const LevelData& level, char decimalSeparator,
+                    const SceneOptions& options) {
+    BuildPersistentManagers(e, level, options);
+    BuildPools(e, level, options);
     auto& config = e.CreateObject("Configurations").AddComponent<Configurations>();
     config.normalSpeed = level.tuning.normalSpeed;
     config.fastSpeed = level.tuning.fastSpeed;
