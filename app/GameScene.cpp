@@ -49,6 +49,17 @@ using engine::GameObject;
 const glm::vec4 kStationColour{0.93f, 0.91f, 0.86f, 1.f};
 const glm::vec4 kRoadColour{0.30f, 0.32f, 0.36f, 1.f};
 
+// Nothing is heard in a simulation: every clip is one silent sample, so the
+// sources still play and stop as in the game, without seconds of synthesis.
+void UseSilence(AudioManager& audio) {
+    auto silence =
+        std::make_shared<const engine::AudioClip>(engine::AudioClip{"silence", 44100, {0.f}});
+    for (auto* clip : {&audio.BGMusic, &audio.ButtonClick, &audio.CarMerge, &audio.ClockTick,
+                       &audio.NewMergeCar, &audio.NewCar, &audio.EnterStation, &audio.CameraShift,
+                       &audio.CameraBack, &audio.TapTap, &audio.StationUnlock, &audio.RoadUnlock})
+        *clip = silence;
+}
+
 void BuildPersistentManagers(Engine& e, const LevelData& level, const SceneOptions& options) {
     auto& save = e.CreateObject("SaveSystem").AddComponent<SaveSystem>();
     save.Money = level.tuning.money;
@@ -61,7 +72,10 @@ void BuildPersistentManagers(Engine& e, const LevelData& level, const SceneOptio
         &e.CreateObject("BGSource", &audioObject.transform()).AddComponent<engine::AudioSource>();
     audio.SFXSource =
         &e.CreateObject("SFXSource", &audioObject.transform()).AddComponent<engine::AudioSource>();
-    if (!options.simulation) audio.LoadSynthesisedClips();
+    if (options.simulation)
+        UseSilence(audio);
+    else
+        audio.LoadSynthesisedClips();
 }
 
 engine::Prefab MakeParticlePrefab(const PoolSpec& def, glm::vec4 colour) {

@@ -63,6 +63,11 @@ std::optional<BalanceTargets> ParseBalanceTargets(const std::string& markdown,
             *error = fmt::format("{}:{}: {}", fileName, number, why);
             return std::nullopt;
         };
+        if (w[0] == "ads") {
+            if (w.size() != 2) return fail("expected: ads OPTIONS");
+            out.ads = w[1];
+            continue;
+        }
         if (w[0] == "policy") {
             if (w.size() != 3) return fail("expected: policy NAME SPEC");
             out.policies.push_back({w[1], w[2]});

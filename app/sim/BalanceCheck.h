@@ -10,6 +10,7 @@
 // (docs/level-balance.md), one a line, `#` starting a comment:
 //
 //   policy NAME SPEC                  a player the targets below refer to
+//   ads OPTIONS                       the simulated advert network the runs use (as --ads)
 //   merge-gain FACTOR                 each car level pays at least FACTOR x three of the level
 //   below pacing NAME LOW HIGH CLIFF        the unlocks' waits grow by a factor from LOW to HIGH
 //   each
@@ -33,6 +34,7 @@ struct BalanceTargets {
         std::string text;  // the line as written
     };
     std::vector<Policy> policies;
+    std::string ads;
     std::vector<Target> targets;
     double minutes = 0;  // the longest time any target reads: what the runs must cover
 };

@@ -21,10 +21,6 @@ bool ParseNonNegative(const std::string& text, double* out) {
 // Where a finger taps the map for the fever bar: open ground, away from the buttons.
 const glm::vec2 kTapPoints[] = {{360, 820}, {220, 700}, {500, 700}, {360, 960}, {360, 600}};
 
-// How long after a start the tutorial may still put up its first hint (its
-// tap step waits 3 s), and how long after the last hint it may show another.
-constexpr double kHintWatch = 10;
-
 }  // namespace
 
 std::optional<PolicySpec> PolicySpec::Parse(const std::string& text, std::string* error) {
@@ -103,7 +99,6 @@ void Player::Reopened(double now) {
     nextShop_ = now;
     wantsCar_ = wantsMerge_ = false;
     nextTap_ = now;
-    hintWatchUntil_ = now + kHintWatch;
 }
 
 bool Player::MayWatch(double now) const {
@@ -143,22 +138,29 @@ Player::Action Player::Decide(const PlayerView& view, double now) {
     }
 
     // The tutorial's hands: do what they point at, and nothing else meanwhile.
-    if (now < hintWatchUntil_) {
+    // It is over once its last hand (tap the screen) has gone, or once a
+    // purchase button offers an advert, which it never does before.
+    if (!tutorialOver_) {
         static const std::pair<const char*, const char*> kHints[] = {{"AddRoadThumb", "AddRoad"},
                                                                      {"AddCarThumb", "AddCar"},
                                                                      {"MergeCarsThumb", "Merge"},
                                                                      {"TapTapThumb", ""}};
+        bool tapHint = false;
         for (const auto& [hint, button] : kHints) {
             if (!view.Shown(hint)) continue;
-            hintWatchUntil_ = now + kHintWatch;
-            if (*button == '\0') {
-                Action tap;
-                tap.kind = Action::Kind::Tap;
-                tap.at = kTapPoints[0];  // the dimmed screen takes the tap
-                return tap;
-            }
-            return view.Pressable(button) ? Press(button, now, false) : none;
+            if (*button != '\0') return view.Pressable(button) ? Press(button, now, false) : none;
+            tapHint = true;
         }
+        if (tapHint) {
+            sawTapHint_ = true;
+            Action tap;
+            tap.kind = Action::Kind::Tap;
+            tap.at = kTapPoints[0];  // the dimmed screen takes the tap
+            return tap;
+        }
+        if (sawTapHint_) tutorialOver_ = true;
+        for (const char* button : {"AddRoad", "AddStation", "AddCar", "Merge"})
+            if (view.Look(button).badge) tutorialOver_ = true;
     }
 
     // Stations and roads as soon as they can be had.

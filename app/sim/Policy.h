@@ -55,5 +55,6 @@ private:
     bool wantsMerge_ = false;
     double nextTap_ = 0;
     double lastAdvert_ = -1e9;
-    double hintWatchUntil_ = 0;
+    bool sawTapHint_ = false;
+    bool tutorialOver_ = false;
 };

@@ -412,6 +412,7 @@ int SimMain(int argc, char** argv) {
             for (const auto& p : targets->policies)
                 cl->policies.push_back(p.spec + ",name=" + p.name);
         cl->minutes = std::max(cl->minutes, targets->minutes);
+        if (cl->ads.empty()) cl->ads = targets->ads;
     }
     if (cl->policies.empty()) cl->policies.push_back("patient");
     std::vector<PolicySpec> specs;

@@ -32,8 +32,9 @@ bool ToNumber(const std::string& text, double* out) {
     return end && *end == '\0' && std::isfinite(*out);
 }
 
+// Tenths below ten minutes, whole minutes above.
 std::string Minutes(double m) {
-    return m < 10 ? fmt::format("{:.1f}", m) : fmt::format("{:.0f}", m);
+    return m < 9.95 ? fmt::format("{:.1f}", m) : fmt::format("{:.0f}", m);
 }
 
 std::string Cell(const Spread& s) {

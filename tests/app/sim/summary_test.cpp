@@ -163,6 +163,7 @@ Some prose with ``` in it is fine outside a block.
 ```targets
 policy fast eager
 policy slow patient,advert-watcher   # a comment
+ads countdown=30
 merge-gain 1.2
 ahead fast slow 7
 income-growth fast 5 60 8
@@ -176,7 +177,8 @@ income-growth fast 5 60 8
     ASSERT_EQ(t->targets.size(), 3u);
     EXPECT_EQ(t->targets[1].names, (std::vector<std::string>{"fast", "slow"}));
     EXPECT_EQ(t->targets[2].numbers, (std::vector<double>{5, 60, 8}));
-    EXPECT_EQ(t->targets[2].line, 9);
+    EXPECT_EQ(t->targets[2].line, 10);
+    EXPECT_EQ(t->ads, "countdown=30");
     EXPECT_DOUBLE_EQ(t->minutes, 60);
 
     const std::pair<std::string, std::string> bad[] = {
