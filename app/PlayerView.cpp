@@ -1,5 +1,6 @@
 #include "app/PlayerView.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/core/Engine.h"
@@ -88,8 +89,10 @@ PlayerView::Press PlayerView::Aim(const std::string& name, glm::vec2* at) const 
     return engine_.ui().ButtonAt(*at) == button ? Press::Pressed : Press::Covered;
 }
 
-double ReadMoneyText(const std::string& text) {
-    if (text.size() < 2 || text[0] != '$') return -1;
+double ReadMoneyText(const std::string& shown) {
+    if (shown.size() < 2 || shown[0] != '$') return -1;
+    std::string text = shown;
+    std::replace(text.begin(), text.end(), ',', '.');  // a decimal comma ("$1,50K")
     char* end = nullptr;
     const double value = std::strtod(text.c_str() + 1, &end);
     if (end == text.c_str() + 1) return -1;

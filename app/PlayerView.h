@@ -45,5 +45,6 @@ private:
 };
 
 // What a player reads from a money text: "$950" -> 950, "$2.31K" -> 2310,
-// "$1.05M" -> 1050000. Negative for a text that is not money ("MAX").
+// "$1.05M" -> 1050000, with either decimal mark ("$1,05M"). Negative for a
+// text that is not money ("MAX").
 double ReadMoneyText(const std::string& text);

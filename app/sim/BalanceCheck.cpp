@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -18,7 +19,7 @@ struct Shape {
 
 const Shape kShapes[] = {
     {"merge-gain", 0, 1}, {"pacing", 1, 3},   {"idle", 1, 1},          {"share-by", 1, 3},
-    {"ahead", 2, 1},      {"not-done", 1, 1}, {"income-growth", 1, 3},
+    {"ahead", 2, 1},      {"not-done", 1, 1}, {"income-growth", 1, 3}, {"full-map", 1, 2},
 };
 
 const PolicyRuns* Find(const std::vector<PolicyRuns>& runs, const std::string& name) {
@@ -145,13 +146,14 @@ std::vector<double> MedianUnlockTimes(const std::vector<Timeline>& runs, const L
 
 Pacing PacingOf(const std::vector<double>& unlockMinutes) {
     Pacing p;
+    // The waits between one unlock and the next, from the first unlock on
+    // (the tutorial's road comes seconds into the game, whatever the prices).
     std::vector<double> waits;
-    double previous = 0;
-    for (double t : unlockMinutes) {
+    for (size_t i = 1; i < unlockMinutes.size(); ++i) {
+        const double wait = unlockMinutes[i] - unlockMinutes[i - 1];
         // Unlocks a few seconds apart (a road right after its station) are one step.
-        if (t - previous < 0.05 && !waits.empty()) continue;
-        waits.push_back(t - previous);
-        previous = t;
+        if (wait < 0.05) continue;
+        waits.push_back(wait);
     }
     p.waits = static_cast<int>(waits.size());
     if (waits.size() < 3) return p;
@@ -159,15 +161,14 @@ Pacing PacingOf(const std::vector<double>& unlockMinutes) {
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     const double n = static_cast<double>(waits.size());
     for (size_t i = 0; i < waits.size(); ++i) {
-        const double x = static_cast<double>(i), y = std::log(std::max(waits[i], 1e-3));
+        const double x = static_cast<double>(i), y = std::log(waits[i]);
         sx += x;
         sy += y;
         sxx += x * x;
         sxy += x * y;
     }
     p.growth = std::exp((n * sxy - sx * sy) / (n * sxx - sx * sx));
-    for (size_t i = 1; i < waits.size(); ++i)
-        p.cliff = std::max(p.cliff, waits[i] / std::max(waits[i - 1], 1e-3));
+    for (size_t i = 1; i < waits.size(); ++i) p.cliff = std::max(p.cliff, waits[i] / waits[i - 1]);
     return p;
 }
 
@@ -181,7 +182,7 @@ std::vector<CheckResult> CheckBalance(const BalanceTargets& targets,
         for (const std::string& name : t.names) {
             const PolicyRuns* p = Find(runs, name);
             if (!p || p->runs.empty()) {
-                results.push_back({false, t.text + ": no runs of " + name});
+                results.push_back({false, false, t.text + ": no runs of " + name});
                 break;
             }
             policies.push_back(p);
@@ -230,6 +231,33 @@ std::vector<CheckResult> CheckBalance(const BalanceTargets& targets,
                 most = std::max(most, UnlocksBy(run, level, n[0]));
             r.passed = most < total;
             r.text = t.text + fmt::format(" -- at most {} of {} unlocks", most, total);
+        } else if (t.kind == "full-map") {
+            std::vector<double> done;
+            double shortest = 1e300;
+            for (const Timeline& run : policies[0]->runs) {
+                shortest = std::min(shortest, run.End() / 60);
+                if (UnlocksBy(run, level, run.End() / 60 + 1) == total)
+                    done.push_back(*run.TimeOf(UnlockItems(level).back()) / 60);
+            }
+            const int runs = static_cast<int>(policies[0]->runs.size());
+            const int early = static_cast<int>(
+                std::count_if(done.begin(), done.end(), [&](double m) { return m < n[0]; }));
+            if (shortest + 1e-6 >= n[1]) {
+                // Unfinished runs count as later than HIGH.
+                std::vector<double> all = done;
+                all.resize(static_cast<size_t>(runs), 1e300);
+                const double m = Median(all);
+                r.passed = m >= n[0] && m <= n[1];
+                r.text = t.text + (m > 1e299 ? std::string(" -- most runs never finish")
+                                             : fmt::format(" -- median {:.0f} min", m));
+            } else {
+                r.passed = 2 * early <= runs;
+                r.partly = true;
+                r.text = t.text + fmt::format(
+                                      " -- {} of {} runs done before {:.0f} min (runs of "
+                                      "{:.0f} min: the upper bound is not checked)",
+                                      early, runs, n[0], shortest);
+            }
         } else if (t.kind == "income-growth") {
             std::vector<double> growth;
             for (const Timeline& run : policies[0]->runs)

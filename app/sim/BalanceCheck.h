@@ -21,6 +21,8 @@
 //   HIGH] ahead NAME OTHER MINUTES          NAME has more unlocks than OTHER by then (medians)
 //   not-done NAME MINUTES             NAME has not unlocked everything by then (no run has)
 //   income-growth NAME FROM TO FACTOR income per minute at TO minutes >= FACTOR x at FROM
+//   full-map NAME LOW HIGH            the last unlock comes between LOW and HIGH minutes (median);
+//                                     runs shorter than HIGH check only that it is not before LOW
 struct BalanceTargets {
     struct Policy {
         std::string name;
@@ -45,7 +47,8 @@ std::optional<BalanceTargets> ReadBalanceTargets(const std::string& path, std::s
 
 struct CheckResult {
     bool passed = false;
-    std::string text;  // the target and what the runs showed
+    bool partly = false;  // the runs were too short to check all of it
+    std::string text;     // the target and what the runs showed
 };
 
 std::vector<CheckResult> CheckBalance(const BalanceTargets& targets,

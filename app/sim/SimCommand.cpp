@@ -473,7 +473,8 @@ int SimMain(int argc, char** argv) {
     std::ofstream checkOut(std::filesystem::path(cl->out) / "check.txt");
     bool ok = true;
     for (const CheckResult& r : results) {
-        const std::string line = (r.passed ? "ok    " : "BROKEN") + std::string("  ") + r.text;
+        const std::string line =
+            (r.passed ? (r.partly ? "partly" : "ok    ") : "BROKEN") + std::string("  ") + r.text;
         std::cout << line << "\n";
         checkOut << line << "\n";
         ok = ok && r.passed;

@@ -18,5 +18,5 @@ if ! build/release/app/loopway-sim --check docs/level-balance.md --seeds 4 --min
   echo "check-balance: the first level breaks its balance targets (docs/level-balance.md)" >&2
   exit 1
 fi
-grep -E '^(ok|BROKEN)' "$out/report.txt"
+grep -E '^(ok|partly|BROKEN)' "$out/report.txt"
 echo "check-balance: $(grep -c '^ok' "$out/report.txt") targets hold"

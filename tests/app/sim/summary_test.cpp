@@ -9,7 +9,7 @@
 
 namespace {
 
-// A level of three stations (C buyable) and two roads, two car levels.
+// A level of three stations (C buyable) and four roads, two car levels.
 LevelData SmallLevel(float level2Money = 20) {
     LevelData level;
     for (int i = 0; i < 3; ++i) {
@@ -18,7 +18,7 @@ LevelData SmallLevel(float level2Money = 20) {
         s.price = i < 2 ? 0.f : 100.f;
         level.stations.push_back(s);
     }
-    for (float price : {10.f, 200.f}) {
+    for (float price : {10.f, 200.f, 300.f, 400.f}) {
         RoadSpec r;
         r.price = price;
         level.roads.push_back(r);
@@ -51,12 +51,12 @@ Timeline Parse(const std::string& csv) {
     return t ? *t : Timeline{};
 }
 
-// Unlocks at the given minutes: C, road 1, road 2 (as many as given); the
+// Unlocks at the given minutes: C, then roads 1 to 4 (as many as given); the
 // income per minute at 5 and 60 minutes; nothing affordable from idleFrom to idleTo minutes.
 Timeline Unlocking(std::vector<double> minutes, double income5 = 100, double income60 = 1000,
                    double idleFrom = 0, double idleTo = 0) {
     std::vector<std::pair<double, std::string>> rows;
-    const char* items[] = {"station C", "road 1", "road 2"};
+    const char* items[] = {"station C", "road 1", "road 2", "road 3", "road 4"};
     int stations = 2, roads = 0;
     for (size_t i = 0; i < minutes.size(); ++i) {
         (i == 0 ? stations : roads)++;
@@ -132,7 +132,7 @@ TEST(Summary, SpreadsAreMediansAndRangesOverTheRunsThatGotThere) {
     EXPECT_EQ(road1.reached, 2);
     EXPECT_DOUBLE_EQ(road1.median, 3);
     EXPECT_EQ(UnlockItems(SmallLevel()),
-              (std::vector<std::string>{"station C", "road 1", "road 2"}));
+              (std::vector<std::string>{"station C", "road 1", "road 2", "road 3", "road 4"}));
 
     std::ostringstream table;
     WriteSummaryMarkdown(table, {{"p", runs}}, SmallLevel());
@@ -141,19 +141,21 @@ TEST(Summary, SpreadsAreMediansAndRangesOverTheRunsThatGotThere) {
 }
 
 TEST(Pacing, FitsTheGrowthOfTheWaitsAndFindsTheLargestStep) {
-    // Waits of 1, 2, 4, 8 minutes: growth 2, each step 2.
+    // Unlocks at 1, 3, 7, 15 minutes: waits of 2, 4, 8, growth 2, each step 2.
     const Pacing doubling = PacingOf({1, 3, 7, 15});
-    EXPECT_EQ(doubling.waits, 4);
+    EXPECT_EQ(doubling.waits, 3);
     EXPECT_NEAR(doubling.growth, 2, 1e-9);
     EXPECT_NEAR(doubling.cliff, 2, 1e-9);
     // A road bought seconds after its station is one step with it.
     const Pacing together = PacingOf({1, 1.01, 3, 7, 15});
-    EXPECT_EQ(together.waits, 4);
+    EXPECT_EQ(together.waits, 3);
+    EXPECT_NEAR(together.growth, 2, 0.01);
     // A wall: steady waits of one minute, then one of ten.
     const Pacing wall = PacingOf({1, 2, 3, 4, 14});
     EXPECT_NEAR(wall.cliff, 10, 1e-9);
-    EXPECT_EQ(PacingOf({1, 2}).waits, 2);
-    EXPECT_EQ(PacingOf({1, 2}).growth, 0);
+    // Too few waits to speak of a trend.
+    EXPECT_EQ(PacingOf({1, 2, 3}).waits, 2);
+    EXPECT_EQ(PacingOf({1, 2, 3}).growth, 0);
 }
 
 TEST(BalanceTargets, AreReadFromTheTargetsBlock) {
@@ -216,10 +218,10 @@ income-growth slow 5 60 8
         for (const CheckResult& r : CheckBalance(*targets, runs, level)) passed.push_back(r.passed);
         return passed;
     };
-    // fast: two unlocks by a minute; slow: C, road 1, road 2 at 1, 8 and 20 minutes
-    // (waits 1, 7, 12), income x10 from 5 to 60 minutes, always something to buy.
-    const std::vector<PolicyRuns> good = {{"fast", {Unlocking({0.5, 1})}},
-                                          {"slow", {Unlocking({1, 8, 20}, 100, 1000)}}};
+    // fast: four unlocks of five by two minutes; slow: unlocks at 1, 3, 7 and 15
+    // minutes (waits doubling), income x10 from 5 to 60 minutes, always something to buy.
+    const std::vector<PolicyRuns> good = {{"fast", {Unlocking({0.5, 1, 1.5, 2})}},
+                                          {"slow", {Unlocking({1, 3, 7, 15}, 100, 1000)}}};
     EXPECT_EQ(verdicts(SmallLevel(20), good), std::vector<bool>(7, true));
 
     // A merge that only keeps the income, a wall at the third unlock, five
@@ -229,11 +231,31 @@ income-growth slow 5 60 8
     EXPECT_EQ(verdicts(SmallLevel(15), bad),
               (std::vector<bool>{false, false, false, true, false, true, false}));
     // Done early: no longer "not done".
-    EXPECT_FALSE(verdicts(SmallLevel(20), {{"fast", {Unlocking({0.5, 1, 2})}},
-                                           {"slow", {Unlocking({1, 8, 20})}}})[5]);
+    EXPECT_FALSE(verdicts(SmallLevel(20), {{"fast", {Unlocking({0.5, 1, 2, 3, 4})}},
+                                           {"slow", {Unlocking({1, 3, 7, 15})}}})[5]);
 
     const auto missing = CheckBalance(*targets, {{"fast", {}}}, SmallLevel());
     ASSERT_FALSE(missing.empty());
     EXPECT_FALSE(missing[1].passed);
     EXPECT_NE(missing[1].text.find("no runs of slow"), std::string::npos);
+}
+
+TEST(BalanceCheck, AFullMapTargetChecksWhatTheRunsAreLongEnoughFor) {
+    std::string error;
+    auto check = [&](const std::string& target, const std::vector<double>& unlocks) {
+        auto t = ParseBalanceTargets("```targets\npolicy p patient\n" + target + "\n```\n", "t.md",
+                                     &error);
+        EXPECT_TRUE(t) << error;
+        return CheckBalance(*t, {{"p", {Unlocking(unlocks)}}}, SmallLevel()).at(0);
+    };
+    // The runs last an hour; the map is done at 20 minutes.
+    EXPECT_TRUE(check("full-map p 10 30", {1, 8, 12, 16, 20}).passed);
+    EXPECT_FALSE(check("full-map p 10 30", {1, 8, 12, 16, 20}).partly);
+    EXPECT_FALSE(check("full-map p 25 50", {1, 8, 12, 16, 20}).passed);
+    EXPECT_FALSE(check("full-map p 10 30", {1, 8}).passed);  // never done
+    // Runs shorter than the upper bound: only "not before LOW" is checked.
+    const CheckResult partly = check("full-map p 30 120", {1, 8});
+    EXPECT_TRUE(partly.passed);
+    EXPECT_TRUE(partly.partly);
+    EXPECT_FALSE(check("full-map p 30 120", {1, 8, 12, 16, 20}).passed);
 }
