@@ -239,7 +239,17 @@ void WriteUnlockCsv(std::ostream& out, const std::vector<PolicyRuns>& policies,
     for (const PolicyRuns& p : policies)
         out << "," << p.policy << "_median," << p.policy << "_low," << p.policy << "_high";
     out << "\n";
-    const std::vector<std::string> items = UnlockItems(level);
+    // In the order the first policy's player meets them (never reached: last, in level order).
+    std::vector<std::string> items = UnlockItems(level);
+    if (!policies.empty()) {
+        auto when = [&](const std::string& item) {
+            const Spread s = MinutesTo(policies.front().runs, item);
+            return s.reached ? s.median : 1e300;
+        };
+        std::stable_sort(
+            items.begin(), items.end(),
+            [&](const std::string& a, const std::string& b) { return when(a) < when(b); });
+    }
     for (size_t i = 0; i < items.size(); ++i) {
         std::string label = items[i];
         // Short labels for a chart's axis: "C", "R3".

@@ -58,7 +58,7 @@ plot $(curves 3)
 
 set output "$png/unlocks.png"
 set title "Minutes to each unlock (median; bars: fastest to slowest seed)"
-set xlabel "unlock (stations C to H, then roads R1 to R13)"
+set xlabel "unlock (stations C to H, roads R1 to R13), in the order the first player buys them"
 set ylabel "minutes of play (log scale)"
 set xtics rotate by -45
 plot $(unlocks)

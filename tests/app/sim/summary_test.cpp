@@ -259,3 +259,22 @@ TEST(BalanceCheck, AFullMapTargetChecksWhatTheRunsAreLongEnoughFor) {
     EXPECT_TRUE(partly.partly);
     EXPECT_FALSE(check("full-map p 30 120", {1, 8, 12, 16, 20}).passed);
 }
+
+TEST(Summary, TheUnlockChartsDataFollowsTheFirstPlayersOrder) {
+    // The first player buys road 1 before C; road 2 never.
+    const std::vector<PolicyRuns> runs = {{"a",
+                                           {Parse(Header() + Row(0, 0, 0, 2, 0, 0, 1, "open") +
+                                                  Row(30, 0, 0, 2, 1, 0, 1, "buy", "road 1") +
+                                                  Row(90, 0, 0, 3, 1, 0, 1, "buy", "station C"))}},
+                                          {"b", {Unlocking({1})}}};
+    std::ostringstream csv;
+    WriteUnlockCsv(csv, runs, SmallLevel());
+    std::istringstream lines(csv.str());
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0], "index,item,a_median,a_low,a_high,b_median,b_low,b_high");
+    EXPECT_EQ(rows[1], "0,R1,0.500,0.500,0.500,NaN,NaN,NaN");
+    EXPECT_EQ(rows[2], "1,C,1.500,1.500,1.500,1.000,1.000,1.000");
+    EXPECT_EQ(rows[3].substr(0, 5), "2,R2,");
+}
