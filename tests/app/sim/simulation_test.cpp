@@ -33,7 +33,7 @@ struct SimRun {
 };
 
 SimRun Simulate(const std::string& policy, double minutes, unsigned seed, const fs::path& data,
-                bool writeThrough = false) {
+                bool writeThrough = false, const std::string& ads = "") {
     engine::Log::SetEchoToStderr(false);
     SimOptions options;
     std::string error;
@@ -45,6 +45,7 @@ SimRun Simulate(const std::string& policy, double minutes, unsigned seed, const 
     options.assetsDir = kAssets;
     options.dataDir = data;
     options.writeThrough = writeThrough;
+    options.ads = ads;
     std::ostringstream csv;
     SimRun run;
     EXPECT_TRUE(RunSimulation(options, csv, &run.totals, &error)) << error;
@@ -145,6 +146,17 @@ TEST(Simulation, ThePatientPlayersFirstMinutesBuyAtTheLevelsPrices) {
             EXPECT_GE(buys[i].time - lastCar, 20) << "at " << buys[i].time;
             lastCar = buys[i].time;
         }
+}
+
+// An advert that runs through the tutorial's tap step (a long video started
+// from a car button that looked affordable) must not leave the player
+// waiting under the tutorial's dimmed screen: it taps once the video is over.
+TEST(Simulation, ALongAdvertDuringTheTutorialDoesNotStallThePlayer) {
+    engine::testing_support::TempDir data("loopway-sim");
+    const SimRun run = Simulate("eager,advert-watcher", 2, 1, data.path(), false, "countdown=30");
+    EXPECT_GE(run.totals.adverts, 1);
+    EXPECT_GE(run.totals.stations, 3);
+    EXPECT_GE(run.totals.roads, 2);
 }
 
 TEST(Simulation, TheSameSeedGivesTheSameTimeline) {
