@@ -43,6 +43,7 @@ struct SimCommandLine {
     bool writeThrough = false;
     double sample = 10;
     std::string check;  // a targets file: fail when the runs break them
+    std::string from;   // a saved game (progress.db) every run starts from
     bool worker = false;
     bool quiet = false;
 };
@@ -64,6 +65,7 @@ const char* kUsage = R"(loopway-sim: plays the first level headless with simulat
   --sample S         a timeline row every S seconds (default 10)
   --check FILE       after the runs, check the balance targets in FILE
                      (docs/level-balance.md); exit 1 when one is broken
+  --from FILE        start every run from this saved game (a progress.db)
   --assets DIR       the game's assets folder
   --quiet            no progress line
 )";
@@ -161,6 +163,13 @@ std::optional<SimCommandLine> Parse(int argc, char** argv, std::string* error, b
             if (!value(&cl.assets)) return std::nullopt;
         } else if (flag == "--check") {
             if (!value(&cl.check)) return std::nullopt;
+        } else if (flag == "--from") {
+            if (!value(&cl.from)) return std::nullopt;
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(cl.from, ec)) {
+                *error = "--from " + cl.from + ": not a file";
+                return std::nullopt;
+            }
         } else if (flag == "--write-through") {
             cl.writeThrough = true;
         } else if (flag == "--worker") {
@@ -200,6 +209,15 @@ int RunWorker(const SimCommandLine& cl) {
     const std::filesystem::path csvPath = TimelinePath(cl, *spec, seed);
     options.dataDir = csvPath.parent_path() / fmt::format("data-{}", seed);
     std::filesystem::remove_all(options.dataDir);  // every run starts a fresh game
+    if (!cl.from.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        std::filesystem::copy_file(cl.from, options.dataDir / "progress.db", ec);
+        if (ec) {
+            std::cerr << "cannot copy " << cl.from << ": " << ec.message() << "\n";
+            return 1;
+        }
+    }
     options.progress = [](double played) {
         std::printf("progress %.0f\n", played);
         std::fflush(stdout);
@@ -252,6 +270,7 @@ bool Spawn(Job& job, const SimCommandLine& cl) {
                                      "--out",          cl.out};
     if (!cl.ads.empty()) args.insert(args.end(), {"--ads", cl.ads});
     if (!cl.assets.empty()) args.insert(args.end(), {"--assets", cl.assets});
+    if (!cl.from.empty()) args.insert(args.end(), {"--from", cl.from});
     if (cl.writeThrough) args.push_back("--write-through");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
