@@ -74,7 +74,18 @@ constexpr float kRoadStep = 1.2f;
 constexpr float kMapShift = -0.072f;
 constexpr float kCarLook = 1.4f;
 
-void BuildPersistentManagers(Engine& e, const LevelData& level) {
+// Nothing is heard in a simulation: every clip is one silent sample, so the
+// sources still play and stop as in the game, without seconds of synthesis.
+void UseSilence(AudioManager& audio) {
+    auto silence =
+        std::make_shared<const engine::AudioClip>(engine::AudioClip{"silence", 44100, {0.f}});
+    for (auto* clip : {&audio.BGMusic, &audio.ButtonClick, &audio.CarMerge, &audio.ClockTick,
+                       &audio.NewMergeCar, &audio.NewCar, &audio.EnterStation, &audio.CameraShift,
+                       &audio.CameraBack, &audio.TapTap, &audio.StationUnlock, &audio.RoadUnlock})
+        *clip = silence;
+}
+
+void BuildPersistentManagers(Engine& e, const LevelData& level, const SceneOptions& options) {
     auto& save = e.CreateObject("SaveSystem").AddComponent<SaveSystem>();
     save.Money = level.tuning.money;
     save.CurrentCarPrice = level.tuning.carPrice;
@@ -86,7 +97,10 @@ void BuildPersistentManagers(Engine& e, const LevelData& level) {
         &e.CreateObject("BGSource", &audioObject.transform()).AddComponent<engine::AudioSource>();
     audio.SFXSource =
         &e.CreateObject("SFXSource", &audioObject.transform()).AddComponent<engine::AudioSource>();
-    audio.LoadSynthesisedClips();
+    if (options.simulation)
+        UseSilence(audio);
+    else
+        audio.LoadSynthesisedClips();
 }
 
 engine::Prefab MakeParticlePrefab(const PoolSpec& def, glm::vec4 colour) {
@@ -101,9 +115,13 @@ engine::Prefab MakeParticlePrefab(const PoolSpec& def, glm::vec4 colour) {
 // rather than over it, and the pool's texts take turns left and right of the
 // middle (and a little higher or lower), so earnings that come together at
 // one station do not pile up in one place.
-engine::Prefab MakePopUpPrefab() {
+engine::Prefab MakePopUpPrefab(const SceneOptions& options) {
     auto made = std::make_shared<int>(0);
-    return {"popupscore", [made](GameObject& o) {
+    return {"popupscore", [made, options](GameObject& o) {
+                if (options.simulation) {  // nothing to see: the text only
+                    o.AddComponent<PopUpText>();
+                    return;
+                }
                 const int slot = (*made)++ % 4;
                 GameObject& text = o.engine().CreateObject("Text", &o.transform());
                 text.transform().SetLocalPosition(
@@ -126,14 +144,14 @@ glm::vec4 ParticleColour(const std::string& name) {
     return {1.f, 1.f, 0.6f, 1.f};
 }
 
-void BuildPools(Engine& e, const LevelData& level) {
+void BuildPools(Engine& e, const LevelData& level, const SceneOptions& options) {
     auto& pools = e.CreateObject("PoolManager").AddComponent<PoolManager>();
     for (const PoolSpec& def : level.pools) {
         Pool pool;
         pool.PoolName = def.name;
         pool.PoolSize = def.size;
         if (def.name == "popupscore") {
-            pool.Prefab = MakePopUpPrefab();
+            pool.Prefab = MakePopUpPrefab(options);
         } else if (def.name.rfind("car", 0) == 0 && def.name.size() > 4 && def.name.back() == 'x') {
             const int lvl = std::atoi(def.name.substr(3, def.name.size() - 4).c_str());
             if (lvl >= 1 && lvl <= static_cast<int>(level.carLevels.size()))
@@ -570,9 +588,10 @@ engine::Prefab MakeCarPrefab(const CarLevelSpec& def) {
             }};
 }
 
-void BuildGameScene(Engine& e, const LevelData& level, char decimalSeparator) {
-    BuildPersistentManagers(e, level);
-    BuildPools(e, level);
+void BuildGameScene(Engine& e, const LevelData& level, char decimalSeparator,
+                    const SceneOptions& options) {
+    BuildPersistentManagers(e, level, options);
+    BuildPools(e, level, options);
     auto& config = e.CreateObject("Configurations").AddComponent<Configurations>();
     config.normalSpeed = level.tuning.normalSpeed;
     config.fastSpeed = level.tuning.fastSpeed;

@@ -11,10 +11,18 @@ class Engine;
 constexpr int kCarLayer = 8;
 constexpr int kStationLayer = 9;
 
+// What a scene may leave out. In simulation (the balance simulator) nothing
+// is heard or drawn, so no sound is synthesised and the floating money texts
+// carry no label: their pool and timing stay as in the game.
+struct SceneOptions {
+    bool simulation = false;
+};
+
 // Builds the game scene's objects and links from the level data. Call inside
 // the scene's builder (or an Engine::BuildScope) so every field is set before
 // any component wakes. Number texts use `decimalSeparator`, the player's.
-void BuildGameScene(engine::Engine& engine, const LevelData& level, char decimalSeparator = '.');
+void BuildGameScene(engine::Engine& engine, const LevelData& level, char decimalSeparator = '.',
+                    const SceneOptions& options = {});
 
 // Makes the car template of one level.
 engine::Prefab MakeCarPrefab(const CarLevelSpec& def);

@@ -101,7 +101,7 @@ void GameSession::RegisterScenes() {
     engine_->RegisterScene(kBootScene, "Splash",
                            [this](engine::Engine& e) { BuildBootScene(e, options_); });
     engine_->RegisterScene(kGameScene, "Game", [this](engine::Engine& e) {
-        BuildGameScene(e, level_, options_.decimalSeparator);
+        BuildGameScene(e, level_, options_.decimalSeparator, SceneOptions{options_.simulation});
     });
 }
 

@@ -17,6 +17,9 @@ struct GameOptions {
     std::string platform = "Android";  // which record of GameIdsFile the desktop build uses
     char decimalSeparator = '.';       // of the player's numbers, from the locale at start
     bool keepRunning = false;          // play on while the window is unfocused (scenarios do)
+    // The balance simulator's mode: what only a player's eyes and ears need
+    // (sound, particles, HUD animation, drawing) is left out; every rule runs.
+    bool simulation = false;
 };
 
 // One run of the game: the engine with its store and assets, the boot scene

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/GameScene.h"
+#include "app/PlayerView.h"
 #include "app/StateDump.h"
 #include "game/progression/RoadsManager.h"
 #include "game/state/SaveSystem.h"
@@ -282,27 +283,15 @@ void ScenarioRunner::RunFrames(int frames) {
 // and whatever lies over the button takes it instead.
 void ScenarioRunner::PressLikeAPlayer(const std::string& buttonName) {
     engine::Engine& e = session_->engine();
-    auto centreOf = [](const engine::Button& b) {
-        const engine::Rect rect = engine::ScreenRectOf(b.gameObject());
-        return glm::vec2{rect.x + 0.5f * rect.width, rect.y + 0.5f * rect.height};
-    };
-    // Of several pressable buttons of that name (two popups open), the one on top.
-    engine::Button* button = nullptr;
-    for (engine::Button* b : e.FindObjectsOfType<engine::Button>()) {
-        if (b->gameObject().name != buttonName || !b->CanBePressed()) continue;
-        if (!button) button = b;
-        if (e.ui().ButtonAt(centreOf(*b)) == b) {
-            button = b;
-            break;
-        }
-    }
-    if (!button) {
+    const PlayerView view(e);
+    glm::vec2 centre{};
+    const PlayerView::Press aim = view.Aim(buttonName, &centre);
+    if (aim == PlayerView::Press::Missing) {
         engine::Log::Info("press " + buttonName + ": no visible, interactable button of that name");
         RunFrames(1);
         return;
     }
-    const glm::vec2 centre = centreOf(*button);
-    if (engine::Button* top = e.ui().ButtonAt(centre); top != button) {
+    if (aim == PlayerView::Press::Covered) {
         const engine::Graphic* cover = e.ui().Raycast(centre);
         engine::Log::Info("press " + buttonName + ": covered by " +
                           (cover ? cover->gameObject().name : std::string("nothing")));

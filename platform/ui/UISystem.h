@@ -43,6 +43,9 @@ public:
     // An enabled button by its object's name; a visible one wins over a
     // hidden one, then the earlier enabled.
     Button* FindButton(const std::string& objectName) const;
+    // The enabled buttons and graphics, in the order they were enabled.
+    const std::vector<Button*>& buttons() const { return buttons_; }
+    const std::vector<Graphic*>& graphics() const { return graphics_; }
     // The tint a button puts on its face graphic; white for other graphics.
     glm::vec4 TintOf(const Graphic& graphic) const;
 

@@ -60,9 +60,26 @@ float StoredMoney(const engine::Json& dump) {
     return dump["store"]["Money"].get<float>();
 }
 
-// Three stations (the fourth costs 400), two roads (the third, B-C, costs
-// 200), no car: the balance moves only when something is bought.
+// Three stations, two roads, no car: the balance moves only when something
+// is bought (the fourth station or the third road, at the level's prices).
 const Saved kNetwork = {{"Money", 900}, {"NumOfStatesUnlocked", 3}, {"NumOfRoadsUnlocked", 2}};
+
+const LevelData& Level() {
+    static const LevelData level = [] {
+        engine::Resources assets(std::filesystem::path(LOOPWAY_SOURCE_DIR) / "assets");
+        std::string error;
+        auto loaded = LoadLevel(assets, "levels/level1", &error);
+        EXPECT_TRUE(loaded) << error;
+        return loaded ? *loaded : LevelData{};
+    }();
+    return level;
+}
+float AfterFourthStation() {
+    return static_cast<float>(900 - Level().stations.at(3).price);
+}
+float AfterThirdRoad() {
+    return static_cast<float>(900 - Level().roads.at(2).price);
+}
 
 }  // namespace
 
@@ -93,7 +110,7 @@ TEST(PurchaseIntegrity, NothingCanBeBoughtWhileAStationUnlockRuns) {
         Play(dir.path(), "wait 2\npress AddStation\nwait 2.2\npress AddStation\nwait 8\ndump\n");
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0]["store"]["NumOfStatesUnlocked"], 4);
-    EXPECT_FLOAT_EQ(StoredMoney(d[0]), 500.f);
+    EXPECT_FLOAT_EQ(StoredMoney(d[0]), AfterFourthStation());
 }
 
 // A kill at any moment of an unlock keeps the whole purchase or none of it:
@@ -110,7 +127,7 @@ TEST(PurchaseIntegrity, AKillDuringAStationUnlockKeepsTheWholePurchaseOrNone) {
         ASSERT_TRUE(stations == 3 || stations == 4) << stations;
         const bool bought = stations == 4;
         EXPECT_TRUE(bought || killAt == 0.0);
-        EXPECT_FLOAT_EQ(StoredMoney(d[0]), bought ? 500.f : 900.f);
+        EXPECT_FLOAT_EQ(StoredMoney(d[0]), bought ? AfterFourthStation() : 900.f);
         EXPECT_FLOAT_EQ(d[0]["state"]["CameraManager"]["rigHeight"].get<float>(),
                         bought ? 66.f : 63.f);
         EXPECT_EQ(d[0]["state"]["StationManager"]["noOfUnlockedStations"], stations);
@@ -126,7 +143,7 @@ TEST(PurchaseIntegrity, AKillDuringARoadUnlockKeepsTheWholePurchaseOrNone) {
                                             "\nrestart\nwait 1.5\ndump\n");
         ASSERT_EQ(d.size(), 1u);
         EXPECT_EQ(d[0]["store"]["NumOfRoadsUnlocked"], 3);
-        EXPECT_FLOAT_EQ(StoredMoney(d[0]), 700.f);
+        EXPECT_FLOAT_EQ(StoredMoney(d[0]), AfterThirdRoad());
         EXPECT_EQ(d[0]["state"]["RoadsManager"]["noOfUnlockedRoads"], 3);
     }
 }

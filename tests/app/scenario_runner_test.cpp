@@ -4,8 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/LevelData.h"
 #include "app/ScenarioRunner.h"
 #include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
 #include "platform/store/SqliteStore.h"
 #include "tests/support/TempDir.h"
 
@@ -296,8 +298,15 @@ TEST(ScenarioRunner, AGrownNetworkIsRestoredWholeByTheNextRun) {
     EXPECT_EQ(store["car2x"], 1);
     EXPECT_EQ(store["NumOfCars"], 2);
     EXPECT_FLOAT_EQ(store["camerapos"].get<float>(), 66.f);
-    EXPECT_FLOAT_EQ(store["CurrentCarPrice"].get<float>(), 25.f);
-    EXPECT_FLOAT_EQ(store["CurrentMergePrice"].get<float>(), 100.f);
+    // Three cars and one merge bought: each price has risen by its step.
+    engine::Resources resources(std::string(LOOPWAY_SOURCE_DIR) + "/assets");
+    std::string error;
+    const auto level = LoadLevel(resources, "levels/level1", &error);
+    ASSERT_TRUE(level) << error;
+    const TuningSpec& t = level->tuning;
+    EXPECT_DOUBLE_EQ(store["CurrentCarPrice"].get<double>(), t.carPrice + 3 * t.carPriceIncrement);
+    EXPECT_DOUBLE_EQ(store["CurrentMergePrice"].get<double>(),
+                     t.mergePrice + t.mergePriceIncrement);
 
     // A second process on the same folder: the saved car comes back 0.8 s in.
     ASSERT_EQ(

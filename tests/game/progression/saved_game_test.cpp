@@ -3,6 +3,7 @@
 #include "../traffic/GameSceneFixture.h"
 #include "game/progression/CarSpawnerManager.h"
 #include "game/progression/RoadsManager.h"
+#include "game/state/MoneyConverter.h"
 #include "game/state/UIManager.h"
 #include "platform/ui/Label.h"
 
@@ -27,8 +28,8 @@ TEST(SavedGame, AFreshGameShowsEveryPurchaseButtonsPriceFromTheStart) {
         auto* price = obj ? obj->transform().Find("Price") : nullptr;
         return price ? price->gameObject().GetComponent<engine::Label>()->text : std::string("?");
     };
-    EXPECT_EQ(label("AddRoad"), "$20");
-    EXPECT_EQ(label("AddStation"), "$150");
+    EXPECT_EQ(label("AddRoad"), MoneyConverter::ToText(game.level.roads[0].price));
+    EXPECT_EQ(label("AddStation"), MoneyConverter::ToText(game.level.stations[2].price));
     EXPECT_EQ(label("AddCar"), "MAX");  // no road yet: no room for a car
 }
 
