@@ -1,5 +1,7 @@
 #include "app/StateDump.h"
 
+#include "app/SaveNotice.h"
+
 #include "game/boosts/DroneButton.h"
 #include "game/boosts/InterstitialLoader.h"
 #include "game/boosts/Popup.h"
@@ -174,5 +176,8 @@ Json DumpState(engine::Engine& e) {
     }
     state["InternetManager"] = {
         {"reachability", static_cast<int>(e.network().internetReachability())}};
+    if (auto* notice = e.FindObjectOfType<SaveNotice>()) {
+        state["SaveNotice"] = {{"active", notice->shown()}, {"text", notice->text()}};
+    }
     return state;
 }

@@ -635,8 +635,8 @@ SqliteStore::Attempt SqliteStore::OpenReadOnly(const fs::path& path, int rc) {
         attempt.warning =
             "it is not a readable database (" + check.reason + ") and cannot be moved aside yet";
     } else {
-        store.problem_ =
-            "the saved progress in " + path.string() + " cannot be read (" + check.reason + ")";
+        store.problem_ = "The saved progress in " + path.string() + " cannot be read (" +
+                         check.reason + "). Nothing of this game is saved.";
     }
     return attempt;
 }
@@ -655,7 +655,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& path, std::string
         out = "Store file " + name + " cannot be written (" + first.reason + ")";
         if (!readOnly.warning.empty()) out += "; " + readOnly.warning;
         out += readOnly.store->unreadFile_
-                   ? ": " + readOnly.store->problem_ + ", so nothing of this game is saved."
+                   ? ". " + readOnly.store->problem_
                    : ": progress is kept in memory and saved as soon as it can be.";
         first = std::move(readOnly);
     } else if (!first.unreadable) {
@@ -890,7 +890,11 @@ void SqliteStore::KeepUnsaved(const Entry& entry) {
 }
 
 void SqliteStore::StopSaving(int rc) {
-    problem_ = Describe(rc) + " (" + path_.string() + ")";
+    std::string cause = Describe(rc);
+    cause[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(cause[0])));
+    problem_ = cause + " (" + path_.string() +
+               "). Progress is kept in memory and saved as soon as it can be; quitting now "
+               "loses it.";
     lastTry_ = std::chrono::steady_clock::now();
 }
 
@@ -1041,8 +1045,9 @@ void SqliteStore::TakeRetry() {
     lastTry_ = std::chrono::steady_clock::now();
     if (retry->readableAgain) {
         mayRetry_ = false;
-        problem_ = "the saved progress in " + path_.string() +
-                   " can be read now: start the game again to load it; until then nothing is saved";
+        problem_ =
+            "The saved progress in " + path_.string() +
+            " can be read now: start the game again to load it. Nothing is saved until then.";
         onError(problem_);
         return;
     }
@@ -1050,7 +1055,7 @@ void SqliteStore::TakeRetry() {
         if (unreadFile_) return;  // the reason it was not read stays the reason
         const std::string before = problem_;
         StopSaving(retry->rc);
-        if (problem_ != before) onError("progress is not being saved: " + problem_);
+        if (problem_ != before) onError("Progress is not being saved. " + problem_);
         return;
     }
     AdoptWriter(*retry->fresh);

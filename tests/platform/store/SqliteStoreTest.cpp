@@ -348,11 +348,11 @@ TEST_F(SqliteStoreTest, WritesRefusedByAnotherWriterAreKeptAndSavedOnceItLetsGo)
         other.Exec("BEGIN IMMEDIATE");
         store->SetFloat("Money", 2.f);
         store->SetFloat("Money", 3.f);
-        EXPECT_THAT(store->SaveProblem(), HasSubstr("another program"));
+        EXPECT_THAT(store->SaveProblem(), HasSubstr("Another program"));
         EXPECT_EQ(store->GetFloat("Money"), 3.f);
         store->Poll();  // a retry while the lock is still held
         store->FinishRetry();
-        EXPECT_THAT(store->SaveProblem(), HasSubstr("another program"));
+        EXPECT_THAT(store->SaveProblem(), HasSubstr("Another program"));
         other.Exec("ROLLBACK");
     }
     ASSERT_EQ(errors_.size(), 1u);

@@ -281,7 +281,7 @@ TEST_F(PermissionsTest, ProgressThatCannotBeReadIsNeverWrittenOver) {
     std::string message;
     std::unique_ptr<SqliteStore> store = Open(&message);
     ASSERT_TRUE(store) << message;
-    EXPECT_THAT(message, HasSubstr("nothing of this game is saved"));
+    EXPECT_THAT(message, HasSubstr("Nothing of this game is saved"));
     EXPECT_THAT(store->SaveProblem(), HasSubstr("cannot be read"));
     EXPECT_EQ(store->GetFloat("Money", -1.f), -1.f);
     store->SetFloat("Money", 5.f);
