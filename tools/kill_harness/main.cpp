@@ -188,8 +188,7 @@ std::vector<std::string> CheckResume(const Entries& stored, const Json& dump) {
             return;
         }
         const double got = shown.get<double>();
-        // The dump writes a float's shortest text; the store holds the float exactly.
-        const bool same = static_cast<float>(got) == static_cast<float>(want);
+        const bool same = got == want;  // both doubles, the dump's text exact
         if (same || (atLeast && got > want)) return;
         problems.push_back(std::string("\"") + key + "\" is stored as " + it->second.Text() +
                            "; the game started with " + shown.dump());
@@ -239,6 +238,8 @@ int RunKills(const Options& options, const fs::path& work) {
 
     // Log-uniform: as many kills in the first tenth of a second (the store opening, the
     // scene starting) as between one and ten seconds.
+    std::printf("killing %s %d times, seed %u, in %s\n", options.game.c_str(), options.kills,
+                options.seed, work.c_str());
     std::mt19937 random(options.seed);
     std::uniform_real_distribution<double> exponent(std::log(0.02), std::log(options.maxDelay));
     auto moment = [&](std::mt19937& r) { return std::exp(exponent(r)); };
