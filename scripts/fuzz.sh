@@ -29,12 +29,15 @@ printf -- '--script\0scripts/scenarios/three_cars.txt\0--seed\0007\0--data-dir\0
 printf -- '--ads\0fill=0.8,latency=1.5,fail=Timeout\0--platform\0IOS\0--offline' \
     > "$seeds/command-line/ads"
 printf -- '--help' > "$seeds/command-line/help"
-# Store files as the game leaves them: a new game, and one grown by a scenario.
-for scenario in three_cars grow_network; do
+# Store files as the game leaves them: a new game, and one that bought a little.
+printf 'wait 2\n' > "$work/new.txt"
+printf 'wait 1.5\nadd-money 1000\npress AddRoad\nwait 7\npress AddCar\nwait 1\npress AddStation\nwait 2\n' \
+    > "$work/bought.txt"
+for game in new bought; do
     data=$(mktemp -d)
     ASAN_OPTIONS=detect_leaks=0 "$build/app/loopway" --headless --data-dir "$data" \
-        --script "scripts/scenarios/$scenario.txt" > /dev/null 2>&1 || true
-    cp "$data/progress.db" "$seeds/store-open/$scenario.db"
+        --script "$work/$game.txt" > /dev/null 2>&1 || true
+    cp "$data/progress.db" "$seeds/store-open/$game.db"
     rm -rf "$data"
 done
 : > "$seeds/store-open/empty.db"
