@@ -17,13 +17,13 @@ void SaveNotice::Awake() {
 
     // Just above the purchase buttons, over the map (which can be dragged from under it), clear
     // of the balance and the tap bar; it takes no presses, so play goes on beneath it.
-    panel_ = &hud::Picture(engine(), transform(), "SaveNoticePanel", {0, 410}, {700, 136},
-                           "panel", {0.55f, 0.08f, 0.08f, 0.92f})
+    panel_ = &hud::Picture(engine(), transform(), "SaveNoticePanel", {0, 410}, {700, 136}, "panel",
+                           {0.55f, 0.08f, 0.08f, 0.92f})
                   .gameObject();
     hud::Text(engine(), panel_->transform(), "SaveNoticeTitle", {0, -44}, {660, 36},
               "Progress is not being saved", 28, {1, 1, 1, 1}, true);
-    reason_ = &hud::Text(engine(), panel_->transform(), "SaveNoticeReason", {0, 18}, {660, 84},
-                         "", 19, {1.f, 0.92f, 0.88f, 1.f});
+    reason_ = &hud::Text(engine(), panel_->transform(), "SaveNoticeReason", {0, 18}, {660, 84}, "",
+                         19, {1.f, 0.92f, 0.88f, 1.f});
     panel_->SetActive(false);
     Show(engine().store().SaveProblem());
 }

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/store/SqliteStore.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/FilePermissions.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {
