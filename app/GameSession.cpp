@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/HudWidgets.h"
+#include "app/SaveNotice.h"
 #include "app/SdkOverlays.h"
 #include "game/presentation/Splash.h"
 #include "game/progression/ProgressionAnalytics.h"
@@ -87,6 +88,10 @@ void GameSession::OpenStore() {
     if (!store) {
         storeMessage_ = message;
         engine::Log::Error("Progress cannot be saved: " + message);
+        // The game runs on in memory, and the player sees why nothing is kept.
+        auto memory = std::make_unique<engine::MemoryStore>();
+        memory->SetSaveProblem(message + " Nothing of this game is saved.");
+        engine_->SetStore(std::move(memory));
         return;
     }
     if (!message.empty()) {
@@ -94,6 +99,12 @@ void GameSession::OpenStore() {
         engine::Log::Warning(message);
     }
     store->onError = [](const std::string& problem) { engine::Log::Error(problem); };
+    store->onNotice = [](const std::string& notice) { engine::Log::Info(notice); };
+    // For the kill harness: every write the game was told is kept, line by line.
+    if (const char* journal = std::getenv("LOOPWAY_STORE_JOURNAL"); journal && *journal) {
+        std::string reason;
+        if (!store->StartJournal(journal, &reason)) engine::Log::Error(reason);
+    }
     engine_->SetStore(std::move(store));
 }
 
@@ -177,6 +188,9 @@ void BuildBootScene(engine::Engine& e, const GameOptions& options) {
     canvas.AddComponent<engine::RectTransform>().sizeDelta = {720, 1280};
     canvas.transform().SetLocalPosition({360, 640, 0});
     engine::Image& fill = BuildSplashPicture(e, canvas.transform());
+
+    // Kept across scene loads, over everything, for as long as progress is not being saved.
+    e.CreateObject("SaveNotice").AddComponent<SaveNotice>();
 
     auto& splash = e.CreateObject("Splash").AddComponent<Splash>();
     splash.delay = options.splashDelay;

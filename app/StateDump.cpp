@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/SaveNotice.h"
 #include "game/boosts/AwardCoins.h"
 #include "game/boosts/DroneButton.h"
 #include "game/boosts/InterstitialLoader.h"
@@ -651,5 +652,8 @@ Json DumpState(engine::Engine& e) {
     DumpBoosts(e, state);
     DumpPresentation(e, state);
     DumpServices(e, state);
+    if (auto* notice = e.FindObjectOfType<SaveNotice>()) {
+        state["SaveNotice"] = {{"active", notice->shown()}, {"text", notice->text()}};
+    }
     return state;
 }

@@ -133,8 +133,34 @@ void BM_GetFloat(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Opening a saved game: the integrity check of every page and b-tree, the test write read
+// back through a second connection, the checkpoint thread; the game's first write, which
+// starts the WAL over and syncs it unless the test write did; and closing, which checkpoints.
+void BM_OpenSavedGame(benchmark::State& state) {
+    BenchDir dir;
+    const std::filesystem::path file = dir.path() / "p.db";
+    {
+        std::unique_ptr<engine::SqliteStore> store = engine::SqliteStore::Open(file);
+        if (!store) {
+            state.SkipWithError("cannot open the store");
+            return;
+        }
+        for (const std::string& key : GameKeys()) store->SetFloat(key, 12.5f);
+    }
+    for (auto _ : state) {
+        std::string message;
+        std::unique_ptr<engine::SqliteStore> store = engine::SqliteStore::Open(file, &message);
+        if (!store || !message.empty()) {
+            state.SkipWithError("the saved game did not open cleanly");
+            break;
+        }
+        store->SetFloat("Money", 13.5f);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenSavedGame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetFloat)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_SetInt)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_SetFloatEveryMillisecond)->UseRealTime()->Iterations(5000);

@@ -380,6 +380,7 @@ void Engine::Tick(float unscaledSeconds) {
     ui_->BeginGuiPass();
     RunTick(kGUI);
     if (backend_) backend_->Render(*this);
+    store_->Poll();
     FlushDestroyed();
     CompactTicks();
     input_->EndFrame();

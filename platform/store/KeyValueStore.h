@@ -31,6 +31,11 @@ public:
     // Every entry, sorted by key (byte order).
     virtual std::vector<Entry> AllEntries() = 0;
 
+    // Why what is set is not being kept right now, in words for the player; empty while every
+    // write is kept. A store that cannot keep a write still reads it back until the end.
+    virtual std::string SaveProblem() const { return {}; }
+    // Once a frame: a store holding writes it could not keep tries again from here.
+    virtual void Poll() {}
     // The writes between BeginBatch and its EndBatch land as one change: a process killed
     // before the outermost EndBatch has returned keeps none of them, one killed after keeps
     // them all. Batches nest; reads inside a batch see its writes. Use StoreBatch.

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/store/KeyValueStore.h"
@@ -19,12 +20,17 @@ public:
     void SetString(const std::string& key, const std::string& value) override;
     bool HasKey(const std::string& key) override;
     std::vector<Entry> AllEntries() override;
+    std::string SaveProblem() const override { return saveProblem_; }
+
+    // Stands in for a store that could not be made: what is set lives only as long as this.
+    void SetSaveProblem(std::string problem) { saveProblem_ = std::move(problem); }
 
 private:
     const Entry* Find(const std::string& key, Entry::Kind kind) const;
     Entry& Replace(const std::string& key, Entry::Kind kind);
 
     std::map<std::string, Entry> entries_;
+    std::string saveProblem_;
 };
 
 }  // namespace engine

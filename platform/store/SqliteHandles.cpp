@@ -12,12 +12,13 @@ void FinalizeStatement::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
 }
 
-Database OpenConnection(const std::filesystem::path& path, std::string* reason) {
+Database OpenConnection(const std::filesystem::path& path, std::string* reason, int* code) {
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK) {
+        if (code) *code = db ? sqlite3_extended_errcode(db.get()) : rc;
         if (reason) *reason = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
         return nullptr;
     }

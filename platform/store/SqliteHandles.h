@@ -20,8 +20,10 @@ struct FinalizeStatement {
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-// Opens (or creates) a read-write connection. On failure returns null and the reason.
-Database OpenConnection(const std::filesystem::path& path, std::string* reason);
+// Opens (or creates) a read-write connection. On failure returns null, the reason and, when
+// asked, SQLite's result code.
+Database OpenConnection(const std::filesystem::path& path, std::string* reason,
+                        int* code = nullptr);
 
 // A statement kept for the life of the connection; null if it does not compile.
 Statement Prepare(sqlite3* db, const char* sql);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,6 +82,15 @@ public:
         EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
             << sql << ": " << (error ? error : "");
         sqlite3_free(error);
+    }
+    std::string Text(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
+        std::string text;
+        if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+            text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return text;
     }
     int UserVersion() {
         sqlite3_stmt* statement = nullptr;
@@ -204,13 +214,45 @@ std::string ForeignEntriesTable(const fs::path& file) {
     return ReadBytes(file);
 }
 
+// Byte 18 of the header is the file format's write version: a reader that does not know
+// 0xFE may read the file but must not write it, so every write fails.
+std::string WriteVersionFE(const fs::path& file) {
+    WriteKeys(file, 3);
+    std::string bytes = ReadBytes(file);
+    bytes[18] = static_cast<char>(0xFE);
+    WriteBytes(file, bytes);
+    return bytes;
+}
+
+// Two keys of one page swap places, so the page's keys are no longer in order: every page
+// still reads, so quick_check passes, but a lookup can miss a key that is there.
+std::string KeysOutOfOrder(const fs::path& file) {
+    {
+        std::unique_ptr<SqliteStore> store = SqliteStore::Open(file);
+        for (int n = 0; n < 10; ++n) store->SetInt(NumberedKey(n), n);
+    }
+    std::string bytes = ReadBytes(file);
+    const size_t three = bytes.find("key3int");
+    const size_t seven = bytes.find("key7int");
+    EXPECT_NE(three, std::string::npos);
+    EXPECT_NE(seven, std::string::npos);
+    if (three == std::string::npos || seven == std::string::npos) return bytes;
+    std::swap(bytes[three + 3], bytes[seven + 3]);
+    WriteBytes(file, bytes);
+    RawDatabase raw(file);
+    EXPECT_EQ(raw.Text("PRAGMA quick_check"), "ok") << "not the damage this case is about";
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedStoreFileTest,
                          ::testing::Values(DamagedFile{"GarbageBytes", GarbageBytes},
                                            DamagedFile{"TruncatedHeader", TruncatedHeader},
                                            DamagedFile{"CutShort", CutShort},
                                            DamagedFile{"DamagedPage", DamagedPage},
                                            DamagedFile{"EmptyFileWithAWal", EmptyFile},
-                                           DamagedFile{"ForeignEntriesTable", ForeignEntriesTable}),
+                                           DamagedFile{"ForeignEntriesTable", ForeignEntriesTable},
+                                           DamagedFile{"WriteVersionFE", WriteVersionFE},
+                                           DamagedFile{"KeysOutOfOrder", KeysOutOfOrder}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(SqliteStoreTest, DamageTwiceInOneSecondKeepsBothMovedFiles) {
@@ -297,9 +339,10 @@ TEST_F(SqliteStoreTest, ValuesEditedByHandReadAsDefaultAndAreReportedOnce) {
     EXPECT_EQ(errors_.size(), std::size(cases));
 }
 
-TEST_F(SqliteStoreTest, WriteRefusedByAnotherWriterIsReportedAndTheGameGoesOn) {
+TEST_F(SqliteStoreTest, WritesRefusedByAnotherWriterAreKeptAndSavedOnceItLetsGo) {
     std::unique_ptr<SqliteStore> store = Open();
     ASSERT_TRUE(store);
+    store->retryInterval = std::chrono::milliseconds(0);
     store->SetFloat("Money", 1.f);
     {
         // Another copy of the game holding the file's write lock.
@@ -307,16 +350,52 @@ TEST_F(SqliteStoreTest, WriteRefusedByAnotherWriterIsReportedAndTheGameGoesOn) {
         other.Exec("BEGIN IMMEDIATE");
         store->SetFloat("Money", 2.f);
         store->SetFloat("Money", 3.f);
+        EXPECT_THAT(store->SaveProblem(), HasSubstr("Another program"));
+        EXPECT_EQ(store->GetFloat("Money"), 3.f);
+        store->Poll();  // a retry while the lock is still held
+        store->FinishRetry();
+        EXPECT_THAT(store->SaveProblem(), HasSubstr("Another program"));
         other.Exec("ROLLBACK");
     }
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_THAT(errors_[0], AllOf(HasSubstr("\"Money\""), HasSubstr(file_.string())));
-    EXPECT_EQ(store->GetFloat("Money"), 1.f);
+    EXPECT_EQ(RawDatabase(file_).Text("SELECT value FROM entries WHERE key = 'Money'"), "1.0");
 
+    store->Poll();
+    store->FinishRetry();
+    EXPECT_EQ(store->SaveProblem(), "");
+    EXPECT_EQ(RawDatabase(file_).Text("SELECT value FROM entries WHERE key = 'Money'"), "3.0");
     store->SetFloat("Money", 4.f);
     store.reset();
     EXPECT_EQ(Open()->GetFloat("Money"), 4.f);
     EXPECT_EQ(errors_.size(), 1u);
+}
+
+TEST_F(SqliteStoreTest, TheJournalTellsWhichWritesWereCommitted) {
+    std::unique_ptr<SqliteStore> store = Open();
+    ASSERT_TRUE(store);
+    std::string reason;
+    ASSERT_TRUE(store->StartJournal(dir_ / "journal", &reason)) << reason;
+    store->SetInt("NumOfCars", 3);
+    store->SetString("isRewardActive", "true");
+    store->SetFloat("Money", 2.5f);
+    {
+        RawDatabase other(file_);
+        other.Exec("BEGIN IMMEDIATE");
+        store->SetInt("car1x", 1);  // refused: the journal says so
+        store->SetInt("car2x", 1);  // kept in memory, not tried
+        other.Exec("ROLLBACK");
+    }
+    store->retryInterval = std::chrono::milliseconds(0);
+    store->Poll();
+    store->FinishRetry();
+    // "NumOfCars" and "isRewardActive" in hex; the waiting writes go in one commit.
+    EXPECT_EQ(ReadBytes(dir_ / "journal"),
+              "w 4e756d4f6643617273 i 3\nc\n"
+              "w 6973526577617264416374697665 s 74727565\nc\n"
+              "w 4d6f6e6579 f 2.5\nc\n"
+              "w 6361723178 i 1\nx\n"
+              "w 6361723178 i 1\nw 6361723278 i 1\nc\n");
 }
 
 // A copy of the main file alone shows what a checkpoint has moved out of the WAL.
