@@ -372,11 +372,14 @@ bool SdlBackend::PumpEvents(Engine& engine) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (!impl_->HandleEvent(e, engine)) impl_->closed = true;
-    // Paused, sleep until the window system says something (or a while has
-    // passed) instead of spinning through empty frames.
-    constexpr int kPausedWaitMs = 100;
-    if (engine.suspended() && !impl_->closed && SDL_WaitEventTimeout(&e, kPausedWaitMs))
+#ifndef __EMSCRIPTEN__
+    // Suspended, sleep until the window system says something (or a while has
+    // passed) instead of spinning through empty frames. (A browser's frame
+    // loop must never block; the page calls it only when it draws anyway.)
+    constexpr int kSuspendedWaitMs = 100;
+    if (engine.suspended() && !impl_->closed && SDL_WaitEventTimeout(&e, kSuspendedWaitMs))
         if (!impl_->HandleEvent(e, engine)) impl_->closed = true;
+#endif
     return !impl_->closed && !engine.quitRequested();
 }
 
