@@ -125,7 +125,7 @@ engine::Prefab MakePopUpPrefab(const SceneOptions& options) {
                 const int slot = (*made)++ % 4;
                 GameObject& text = o.engine().CreateObject("Text", &o.transform());
                 text.transform().SetLocalPosition(
-                    {slot % 2 == 0 ? 1.7f : -1.7f, slot < 2 ? 3.f : 4.2f, 3.4f});
+                    {slot % 2 == 0 ? 2.3f : -2.3f, slot < 2 ? 3.f : 4.4f, 3.4f});
                 auto& label = text.AddComponent<engine::Label>();
                 label.color = {1.f, 0.87f, 0.22f, 1.f};
                 label.fontSize = 40;

@@ -118,7 +118,7 @@ int RunGame(const CommandLine& cl, const GameOptions& options) {
         const float dt = backend->NextFrameTime(engine);
         const auto tickStart = Clock::now();
         engine.Tick(dt);
-        if (cl.frameStats && !engine.paused()) {
+        if (cl.frameStats && !engine.suspended()) {
             const double tick = std::chrono::duration<double>(Clock::now() - tickStart).count();
             const double driver = engine::DriverTime::Take();
             stats.intervals.push_back(dt);

@@ -350,16 +350,16 @@ void Engine::CompactTicks() {
 
 void Engine::SetFocused(bool focused) {
     focused_ = focused;
-    audio_->SetPaused(paused());
+    audio_->SetPaused(suspended());
 }
 
 void Engine::SetRunInBackground(bool run) {
     runInBackground_ = run;
-    audio_->SetPaused(paused());
+    audio_->SetPaused(suspended());
 }
 
 void Engine::Tick(float unscaledSeconds) {
-    if (paused()) {
+    if (suspended()) {
         // The frame as it stands, so an uncovered window still shows the game;
         // a press that came meanwhile is dropped rather than kept for later.
         if (backend_) backend_->Render(*this);

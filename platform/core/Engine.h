@@ -107,15 +107,17 @@ public:
 
     // --- focus ---
     // The window says whether the player has it: not while it is in the
-    // background or minimised. Without the focus the game pauses, as a phone
-    // suspends an app: a tick then only draws; game time, routines, tweens
-    // and sound stand still and nothing is written. Unless it runs in the
-    // background (scenario runs, --keep-running), which ignores the focus.
+    // background or minimised. Without the focus the game is suspended, as a
+    // phone suspends an app: a tick then only draws; game time, real time,
+    // routines, tweens and sound stand still and nothing is written. (A
+    // full-screen advert only pauses the clock: see Clock::SetPaused.) Unless
+    // it runs in the background (scenario runs, --keep-running), which
+    // ignores the focus.
     void SetFocused(bool focused);
     bool focused() const { return focused_; }
     void SetRunInBackground(bool run);
     bool runInBackground() const { return runInBackground_; }
-    bool paused() const { return !focused_ && !runInBackground_; }
+    bool suspended() const { return !focused_ && !runInBackground_; }
 
     // --- subsystems ---
     RoutineScheduler& routines() { return *routines_; }

@@ -250,12 +250,12 @@ struct SdlBackend::Impl {
     }
 
     void ReportFocus(Engine& engine) {
-        const bool wasPaused = engine.paused();
+        const bool wasPaused = engine.suspended();
         engine.SetFocused(hasFocus && !minimised && !background);
-        if (engine.paused() == wasPaused) return;
+        if (engine.suspended() == wasPaused) return;
         lastCounter = 0;  // the first frame back is a normal one, not the pause
-        Log::Info(engine.paused() ? "window: in the background, the game pauses"
-                                  : "window: focus back, the game goes on");
+        Log::Info(engine.suspended() ? "window: in the background, the game pauses"
+                                     : "window: focus back, the game goes on");
     }
 
     void HandleWindowEvent(const SDL_WindowEvent& w, Engine& engine) {
@@ -372,11 +372,14 @@ bool SdlBackend::PumpEvents(Engine& engine) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (!impl_->HandleEvent(e, engine)) impl_->closed = true;
-    // Paused, sleep until the window system says something (or a while has
-    // passed) instead of spinning through empty frames.
-    constexpr int kPausedWaitMs = 100;
-    if (engine.paused() && !impl_->closed && SDL_WaitEventTimeout(&e, kPausedWaitMs))
+#ifndef __EMSCRIPTEN__
+    // Suspended, sleep until the window system says something (or a while has
+    // passed) instead of spinning through empty frames. (A browser's frame
+    // loop must never block; the page calls it only when it draws anyway.)
+    constexpr int kSuspendedWaitMs = 100;
+    if (engine.suspended() && !impl_->closed && SDL_WaitEventTimeout(&e, kSuspendedWaitMs))
         if (!impl_->HandleEvent(e, engine)) impl_->closed = true;
+#endif
     return !impl_->closed && !engine.quitRequested();
 }
 
@@ -385,7 +388,7 @@ void SdlBackend::Render(Engine& engine) {
 }
 
 float SdlBackend::NextFrameTime(Engine& engine) {
-    if (engine.paused()) {
+    if (engine.suspended()) {
         impl_->lastCounter = 0;
         return 0.f;
     }

@@ -423,3 +423,16 @@ TEST(ScenarioRunner, ANewPlayerGoesThroughTheTutorialAndEveryBoost) {
     EXPECT_TRUE(Logged(d[10], "rewarding...")) << "the drone pays after its video";
     EXPECT_EQ(store(10)["EnteryGiftWait"], 1);
 }
+
+// A script plays on whatever the window it is drawn in says about its focus:
+// a scenario never pauses.
+TEST(ScenarioRunner, AScenarioRunsOnWithoutTheWindowsFocus) {
+    engine::Log::SetEchoToStderr(false);
+    std::ostringstream out, err;
+    ScenarioRunner runner(Options(), out, err);
+    ASSERT_EQ(runner.Run("wait 0.5\n", "focus.txt"), 0) << err.str();
+    engine::Engine& e = runner.session()->engine();
+    EXPECT_TRUE(e.runInBackground());
+    e.SetFocused(false);
+    EXPECT_FALSE(e.suspended());
+}

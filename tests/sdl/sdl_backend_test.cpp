@@ -188,7 +188,7 @@ TEST_F(SdlBackendTest, LosingTheFocusOrBeingMinimisedPausesTheGameUntilItIsBack)
         SDL_Event away = WindowEvent(*backend_, c.away);
         ASSERT_EQ(SDL_PushEvent(&away), 1);
         ASSERT_TRUE(backend_->PumpEvents(engine));
-        EXPECT_TRUE(engine.paused()) << c.what;
+        EXPECT_TRUE(engine.suspended()) << c.what;
         const double time = engine.time().time();
         for (int i = 0; i < 5; ++i) {
             ASSERT_TRUE(backend_->PumpEvents(engine));
@@ -199,7 +199,7 @@ TEST_F(SdlBackendTest, LosingTheFocusOrBeingMinimisedPausesTheGameUntilItIsBack)
         SDL_Event back = WindowEvent(*backend_, c.back);
         ASSERT_EQ(SDL_PushEvent(&back), 1);
         ASSERT_TRUE(backend_->PumpEvents(engine));
-        EXPECT_FALSE(engine.paused()) << c.what;
+        EXPECT_FALSE(engine.suspended()) << c.what;
         EXPECT_FLOAT_EQ(backend_->NextFrameTime(engine), 1.f / 60.f) << c.what;
     }
 }
@@ -210,7 +210,7 @@ TEST_F(SdlBackendTest, AGameThatRunsInTheBackgroundPlaysOnWithoutTheFocus) {
     SDL_Event away = WindowEvent(*backend_, SDL_WINDOWEVENT_FOCUS_LOST);
     ASSERT_EQ(SDL_PushEvent(&away), 1);
     ASSERT_TRUE(backend_->PumpEvents(engine));
-    EXPECT_FALSE(engine.paused());
+    EXPECT_FALSE(engine.suspended());
     const double time = engine.time().time();
     engine.Tick(backend_->NextFrameTime(engine));
     EXPECT_GT(engine.time().time(), time);

@@ -75,7 +75,7 @@ protected:
 
 TEST_F(PauseTest, WithoutTheFocusTimeTimersTweensAndSoundStandStillAndNothingIsWritten) {
     Frames(30);
-    ASSERT_FALSE(engine_.paused());
+    ASSERT_FALSE(engine_.suspended());
     const double time = engine_.time().time();
     const uint64_t frames = engine_.time().frameCount();
     const int updates = ticker_->updates;
@@ -85,7 +85,7 @@ TEST_F(PauseTest, WithoutTheFocusTimeTimersTweensAndSoundStandStillAndNothingIsW
     const int rendered = backend_.rendered;
 
     engine_.SetFocused(false);
-    EXPECT_TRUE(engine_.paused());
+    EXPECT_TRUE(engine_.suspended());
     EXPECT_TRUE(device_->paused());
     Frames(120);  // two seconds of real frames
 
@@ -128,7 +128,7 @@ TEST_F(PauseTest, RunningInTheBackgroundIgnoresTheFocus) {
     engine_.SetRunInBackground(true);
     Frames(1);
     engine_.SetFocused(false);
-    EXPECT_FALSE(engine_.paused());
+    EXPECT_FALSE(engine_.suspended());
     EXPECT_FALSE(device_->paused());
     const double time = engine_.time().time();
     Frames(60);
@@ -137,7 +137,7 @@ TEST_F(PauseTest, RunningInTheBackgroundIgnoresTheFocus) {
 
     // Told to stop running in the background while unfocused, it pauses.
     engine_.SetRunInBackground(false);
-    EXPECT_TRUE(engine_.paused());
+    EXPECT_TRUE(engine_.suspended());
     EXPECT_TRUE(device_->paused());
 }
 
