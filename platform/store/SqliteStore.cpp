@@ -466,11 +466,15 @@ struct SqliteStore::Retry {
 SqliteStore::SqliteStore(fs::path path) : path_(std::move(path)) {}
 
 SqliteStore::~SqliteStore() {
+    // Whoever listens for commits may already be gone; what is written from here on is the
+    // last try, and the file itself is what outlives us.
+    onCommit = nullptr;
     FinishRetry();
     if (!unsaved_.empty() && mayRetry_) {
         // A last try before the game's changes are gone for good.
         retry_ = std::make_unique<Retry>();
         retry_->path = path_;
+        retry_->options = options_;
         retry_->snapshot = unsaved_;
         retry_->unreadFile = unreadFile_;
         retry_->journal = journal_;
