@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzzers (the clang preset, which builds the tests too) and runs each for SECONDS
-# (default 20) on a corpus seeded from assets/ and scripts/scenarios. Fails on a crash, a
-# sanitizer report, a hang or a broken store contract, naming the input that did it.
+# (default 20) on a corpus seeded from assets/, scripts/scenarios and fuzz/regressions (inputs
+# that once failed). Fails on a crash, a sanitizer report, a hang or a broken store contract,
+# naming the input that did it.
 #   bash scripts/fuzz.sh 60
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,10 @@ mkdir -p "$seeds"/{level-loader,game-ids,scenario,command-line,store-open}
 cp assets/levels/*.json "$seeds/level-loader/"
 cp assets/GameIdsFile.json "$seeds/game-ids/"
 cp scripts/scenarios/*.txt "$seeds/scenario/"
+# Inputs that once broke a target stay in its seeds.
+for found in fuzz/regressions/*/; do
+    cp "$found"* "$seeds/$(basename "$found")/"
+done
 printf -- '--headless\0--seconds\0005\0--speed\00010' > "$seeds/command-line/run"
 printf -- '--script\0scripts/scenarios/three_cars.txt\0--seed\0007\0--data-dir\0/tmp/x' \
     > "$seeds/command-line/script"

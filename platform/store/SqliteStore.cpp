@@ -287,6 +287,11 @@ Check ReadSchemaVersion(sqlite3* db, std::int64_t* version) {
     const Step step = StepFirstRow(db, "PRAGMA user_version");
     if (Failed(step)) return Check::Fail(step.rc, step.text);
     *version = step.number;
+    // user_version is signed; no version of ours writes a negative one.
+    if (*version < 0) {
+        return Check::Damaged("its schema version " + std::to_string(*version) +
+                              " is not one a key-value store writes");
+    }
     if (*version != 0) return {};
     const Step table = StepFirstRow(
         db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'entries'");

@@ -244,16 +244,24 @@ std::string KeysOutOfOrder(const fs::path& file) {
     return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, DamagedStoreFileTest,
-                         ::testing::Values(DamagedFile{"GarbageBytes", GarbageBytes},
-                                           DamagedFile{"TruncatedHeader", TruncatedHeader},
-                                           DamagedFile{"CutShort", CutShort},
-                                           DamagedFile{"DamagedPage", DamagedPage},
-                                           DamagedFile{"EmptyFileWithAWal", EmptyFile},
-                                           DamagedFile{"ForeignEntriesTable", ForeignEntriesTable},
-                                           DamagedFile{"WriteVersionFE", WriteVersionFE},
-                                           DamagedFile{"KeysOutOfOrder", KeysOutOfOrder}),
-                         [](const auto& info) { return info.param.name; });
+// The header's schema version (user_version) is a signed number; the store writes 0 and up.
+std::string NegativeSchemaVersion(const fs::path& file) {
+    WriteKeys(file, 3);
+    RawDatabase(file).Exec("PRAGMA user_version = -100728819");
+    return ReadBytes(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedStoreFileTest,
+    ::testing::Values(DamagedFile{"GarbageBytes", GarbageBytes},
+                      DamagedFile{"TruncatedHeader", TruncatedHeader},
+                      DamagedFile{"CutShort", CutShort}, DamagedFile{"DamagedPage", DamagedPage},
+                      DamagedFile{"EmptyFileWithAWal", EmptyFile},
+                      DamagedFile{"ForeignEntriesTable", ForeignEntriesTable},
+                      DamagedFile{"WriteVersionFE", WriteVersionFE},
+                      DamagedFile{"KeysOutOfOrder", KeysOutOfOrder},
+                      DamagedFile{"NegativeSchemaVersion", NegativeSchemaVersion}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(SqliteStoreTest, DamageTwiceInOneSecondKeepsBothMovedFiles) {
     std::string message;
