@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,15 +27,24 @@ namespace fs = std::filesystem;
 }
 
 // In memory where there is /dev/shm: every open and close syncs the file, and a disk's syncs
-// would be most of the time spent.
+// would be most of the time spent. Removed at exit; its name is plain bytes, so that nothing
+// it needs is destroyed before the removal runs.
+char gFolder[4096];
+
 const fs::path& Folder() {
     static const fs::path folder = [] {
         std::error_code ec;
         const fs::path base =
             fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "loopway-fuzz-store-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
+        const std::string pattern = (base / "loopway-fuzz-store-XXXXXX").string();
+        if (pattern.size() >= sizeof gFolder) std::abort();
+        std::strcpy(gFolder, pattern.c_str());
+        if (!mkdtemp(gFolder)) std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(gFolder, ignored);
+        });
+        return fs::path(gFolder);
     }();
     return folder;
 }
