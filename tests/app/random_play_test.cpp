@@ -16,13 +16,16 @@
 //
 // The debug build runs a few seeds; the release build runs a few hundred.
 // LOOPWAY_RANDOM_RUNS=N runs N seeds in any build, and LOOPWAY_RANDOM_FIRST
-// the first of them. A failure prints the saved game and the script so far,
-// which replays with `loopway --script` on a folder holding that save.
+// the first of them. A failure prints its seed, the saved game and the script
+// so far: `loopway --script FILE --seed N --data-dir DIR` on a folder holding
+// that save replays it. Boost runs follow a story between their random steps
+// (BoostStory), so that offers meeting a running boost come up often.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -105,7 +108,11 @@ std::string CarPool(int level) {
 
 // ---------------------------------------------------------------- a saved game
 
+// What a run's steps lean towards, so that the rarer paths come up often.
+enum class Focus { Anything, Merges, Boosts };
+
 struct SavedGame {
+    Focus focus = Focus::Anything;
     std::map<std::string, int> ints;
     std::map<std::string, float> floats;
     std::map<std::string, std::string> strings;
@@ -169,14 +176,16 @@ SavedGame RandomSave(std::mt19937& rng) {
         // Near the car pools' limits: everything open, level 2 almost full.
         stations = static_cast<int>(level.stations.size());
         roads = static_cast<int>(level.roads.size());
-        AddCars(rng, level, roads, {Between(rng, 3, 12), Between(rng, 24, 29)}, save);
+        AddCars(rng, level, roads, {Between(rng, 6, 12), Between(rng, 26, 29)}, save);
         save.floats["Money"] = Pick(rng, {40.f, 400.f, 100000.f});
+        save.focus = Focus::Merges;
     } else if (profile < 10) {
         // Boosts first: no fever yet, so the fever offer follows the first one.
         stations = Between(rng, 2, 3);
         roads = Between(rng, 1, level.MaxRoads(stations));
         AddCars(rng, level, roads, {Between(rng, 0, 4), Between(rng, 0, 2)}, save);
         save.floats["Money"] = Pick(rng, {0.f, 30.f, 120.f});
+        save.focus = Focus::Boosts;
     } else {
         stations = Between(rng, 2, static_cast<int>(level.stations.size()));
         roads = Between(rng, 0, level.MaxRoads(stations));
@@ -198,7 +207,7 @@ SavedGame RandomSave(std::mt19937& rng) {
 
 // ---------------------------------------------------------------- the steps
 
-std::string RandomStep(std::mt19937& rng) {
+std::string RandomStep(std::mt19937& rng, Focus focus) {
     static const char* const kPurchases[] = {"AddCar", "AddRoad", "AddStation", "Merge"};
     static const char* const kAdverts[] = {"FeverModeButton", "CashMultiplierButton",
                                            "CashRewardButton", "Drone"};
@@ -213,23 +222,102 @@ std::string RandomStep(std::mt19937& rng) {
         text << std::uniform_real_distribution<double>(low, high)(rng);
         return text.str();
     };
-    const int roll = Between(rng, 0, 99);
-    if (roll < 24) return "wait " + seconds(0.05, 1.5);
-    if (roll < 36) return "wait " + seconds(2, 8);
-    if (roll < 40) return "wait " + seconds(10, 32);
-    if (roll < 60) return "press " + one(kPurchases);
-    if (roll < 68) return "press " + one(kAdverts);
-    if (roll < 73) return "claim";
-    if (roll < 76) return "nothanks";
-    if (roll < 80) return "press " + one(kOthers);
-    if (roll < 84)
-        return "tap " + std::to_string(Between(rng, 40, 680)) + " " +
-               std::to_string(Between(rng, 300, 1200));
-    if (roll < 87) return "tap 360 900 " + std::to_string(Between(rng, 10, 60));
-    if (roll < 92) return "ad " + Pick<std::string>(rng, {"watch", "close", "fail"});
-    if (roll < 94) return "ads fill " + Pick<std::string>(rng, {"0", "0.5", "1"});
-    if (roll < 96) return "network " + Pick<std::string>(rng, {"down", "up"});
-    return "restart";
+    struct Kind {
+        int weight[3];  // for each Focus
+        std::function<std::string()> make;
+    };
+    const Kind kinds[] = {
+        {{24, 20, 15}, [&] { return "wait " + seconds(0.05, 1.5); }},
+        {{12, 12, 20}, [&] { return "wait " + seconds(2, 8); }},
+        {{4, 4, 6}, [&] { return "wait " + seconds(10, 32); }},
+        {{20, 8, 5}, [&] { return "press " + one(kPurchases); }},
+        {{0, 20, 0}, [&] { return std::string("press Merge"); }},
+        {{8, 2, 8}, [&] { return "press " + one(kAdverts); }},
+        {{0, 0, 10}, [&] { return std::string("press CashMultiplierButton"); }},
+        {{5, 3, 14}, [&] { return std::string("claim"); }},
+        {{3, 2, 4}, [&] { return std::string("nothanks"); }},
+        {{4, 2, 2}, [&] { return "press " + one(kOthers); }},
+        {{4, 4, 3},
+         [&] {
+             return "tap " + std::to_string(Between(rng, 40, 680)) + " " +
+                    std::to_string(Between(rng, 300, 1200));
+         }},
+        {{3, 2, 12}, [&] { return "tap 360 900 " + std::to_string(Between(rng, 10, 60)); }},
+        {{5, 5, 6},
+         [&] {
+             return "ad " + Pick<std::string>(rng, {"watch", "close", "fail"});
+         }},
+        {{2, 2, 2},
+         [&] {
+             return "ads fill " + Pick<std::string>(rng, {"0", "0.5", "1"});
+         }},
+        {{2, 2, 1},
+         [&] {
+             return "network " + Pick<std::string>(rng, {"down", "up"});
+         }},
+        {{4, 4, 2}, [&] { return std::string("restart"); }},
+    };
+    const int column = static_cast<int>(focus);
+    int total = 0;
+    for (const Kind& kind : kinds) total += kind.weight[column];
+    int roll = Between(rng, 0, total - 1);
+    for (const Kind& kind : kinds) {
+        if (roll < kind.weight[column]) return kind.make();
+        roll -= kind.weight[column];
+    }
+    return "wait 1";
+}
+
+// A boost run follows one of these stories, a line at a time between random
+// steps: the offers that open while another boost runs, and two offers open
+// at once, come up far more often than by chance alone. "until WHAT" waits
+// (a quarter second at a time, 40 s at most) for a moment of the story.
+std::vector<std::string> BoostStory(std::mt19937& rng) {
+    auto seconds = [&](double low, double high) {
+        std::ostringstream text;
+        text << std::uniform_real_distribution<double>(low, high)(rng);
+        return text.str();
+    };
+    switch (Between(rng, 0, 2)) {
+        case 0:  // fever by taps, x3 right after it, the fever offer while x3 runs
+            return {"tap 360 900 50",
+                    "until fever-over",
+                    "press CashMultiplierButton",
+                    "until fever-offer",
+                    "claim",
+                    "wait 3"};
+        case 1:  // the fever offer left open for want of a video, the cash offer over it;
+                 // the cash one declined, the fever one claimed as the cash button flies in
+            return {"tap 360 900 50",
+                    "until fever-over",
+                    "ads fill 0",
+                    "press CashMultiplierButton",  // takes the one video there is
+                    "until fever-offer",
+                    "claim",
+                    "until cash-offer",
+                    "ads fill 1",
+                    "wait 12",
+                    Pick<std::string>(rng, {"ad fail", "ad watch"}),
+                    "nothanks",
+                    "wait " + seconds(0.5, 0.8),
+                    "claim",
+                    "wait 2"};
+        default:  // the fever offer claimed while a fever earned by taps runs
+            return {"tap 360 900 50", "until fever-offer", "tap 360 900 50", "claim", "wait 3"};
+    }
+}
+
+// Whether the moment an "until" waits for has come.
+bool StoryMoment(GameSession& session, const std::string& what) {
+    UIManager* ui = UIManager::Instance;
+    if (!ui) return false;
+    auto shown = [](const auto* part) { return part && part->gameObject().activeInHierarchy(); };
+    if (what == "fever-offer") return shown(ui->feverModePopUp);
+    if (what == "cash-offer") return shown(ui->cashRewardPopup);
+    if (what == "fever-over")
+        return !ui->isSpeedBoostActive &&
+               session.engine().store().GetString("canBuyFeverMode", "") == "true";
+    return true;
 }
 
 // ---------------------------------------------------------------- the books
@@ -258,11 +346,8 @@ public:
             ui && ui->isSpeedBoostActive && ui->isCashMultiplierActive)
             Fail("fever mode and the cash multiplier run together");
         // One frame of slack: the unlock's routine ends the frame after its HUD is back.
-        const bool unlocking =
-            (StationManager::Instance && StationManager::Instance->isUnlocking()) ||
-            (RoadsManager::Instance && RoadsManager::Instance->isUnlocking());
-        const CameraManager* camera = e.FindObjectOfType<CameraManager>();
-        const bool hudShown = camera && camera->UICanvas && camera->UICanvas->enabled();
+        const bool unlocking = Unlocking();
+        const bool hudShown = HudShown(e);
         if (unlocking && hudShown && hudShownInUnlock_)
             Fail("the HUD is shown while an unlock runs");
         hudShownInUnlock_ = unlocking && hudShown;
@@ -282,6 +367,18 @@ public:
     }
 
 private:
+    static bool Unlocking() {
+        return (StationManager::Instance && StationManager::Instance->isUnlocking()) ||
+               (RoadsManager::Instance && RoadsManager::Instance->isUnlocking());
+    }
+    static bool HudShown(engine::Engine& e) {
+        const CameraManager* camera = e.FindObjectOfType<CameraManager>();
+        return camera && camera->UICanvas && camera->UICanvas->enabled();
+    }
+    // An unlock's purchase is stored at its tap and its road or station shown a
+    // little later; the HUD stays hidden until the view is back.
+    static bool UnlockRuns(engine::Engine& e) { return Unlocking() || !HudShown(e); }
+
     void Fail(const std::string& what) {
         if (failure.empty()) failure = what;
     }
@@ -309,7 +406,7 @@ private:
         if (rig != expected)
             Fail("\"camerapos\" " + std::to_string(rig) + " with " + std::to_string(stations) +
                  " stations bought (" + std::to_string(expected) + " expected)");
-        if (UIManager::UnlockRunning()) return;
+        if (UnlockRuns(e)) return;
         if (StationManager::Instance && StationManager::Instance->noOfUnlockedStations != stations)
             Fail("the stored station count differs from the map's");
         if (RoadsManager::Instance &&
@@ -449,6 +546,16 @@ TEST_P(RandomPlay, KeepsTheBooksBalanced) {
 
     std::string script;
     auto run = [&](const std::string& line) {
+        if (line.rfind("until ", 0) == 0) {
+            const std::string what = line.substr(6);
+            for (int i = 0; i < 160 && !StoryMoment(*runner.session(), what); ++i) {
+                script += "wait 0.25\n";
+                std::string reason;
+                ASSERT_TRUE(runner.RunLine("wait 0.25", &reason)) << reason;
+                books.AfterStep(*runner.session(), true);
+            }
+            return;
+        }
         script += line + "\n";
         if (line == "restart") books.NewSession();
         std::string reason;
@@ -457,8 +564,14 @@ TEST_P(RandomPlay, KeepsTheBooksBalanced) {
         books.AfterStep(*runner.session(), waited);
     };
     run("wait 1.2");  // the splash and the scene start
+    std::vector<std::string> story;
+    if (save.focus == Focus::Boosts) story = BoostStory(rng);
+    size_t told = 0;
     for (int step = 0; step < kStepsPerRun && books.failure.empty(); ++step) {
-        run(RandomStep(rng));
+        if (told < story.size() && Between(rng, 0, 2) > 0)
+            run(story[told++]);
+        else
+            run(RandomStep(rng, save.focus));
         if (HasFatalFailure()) return;
     }
     if (books.failure.empty()) {
