@@ -185,20 +185,20 @@ int CarSpawnerManager::PendingRespawns(const std::string& carName) const {
 void CarSpawnerManager::ValidateNumOfCars() {
     isCarsMax = currentNoOfCars >= maxCarsCount;
     if (addCarButton) addCarButton->interactable = !isCarsMax;
-    SetButtonFace(!isCarsMax);
+    const PurchaseButton view = PurchaseView();
+    view.ShowFace(!isCarsMax);
     if (isCarsMax) {
-        if (priceText) priceText->text = "MAX";
+        view.WriteMax();
         return;
     }
-    WritePrice();
+    view.WritePrice(currentCarPrice);
 }
 
 Enums::ButtonValidationState CarSpawnerManager::ChechkButtonValidation() {
-    using State = Enums::ButtonValidationState;
     if (isCarsMax) {
         // The button keeps the look the cap check gave it.
-        SetBadgeActive(false);
-        state = State::NoImplementationPossible;
+        PurchaseView().ShowBadge(false);
+        state = Enums::ButtonValidationState::NoImplementationPossible;
         return state;
     }
     SaveSystem* save = SaveSystem::Instance;
@@ -206,33 +206,10 @@ Enums::ButtonValidationState CarSpawnerManager::ChechkButtonValidation() {
         engine::Log::Error("CarSpawnerManager: no SaveSystem to read the balance from");
         return state;
     }
-    const bool affordable = currentCarPrice <= save->GetMoney();
-    if (affordable) {
-        SetBadgeActive(false);
-        if (addCarButton) addCarButton->interactable = true;
-    } else if (IsOnBoardingPlayed(engine().store())) {
-        SetBadgeActive(true);  // the car is offered for a video instead
-        if (addCarButton) addCarButton->interactable = true;
-    } else if (addCarButton) {
-        addCarButton->interactable = false;
-    }
-    SetButtonFace(affordable);
-    state = affordable ? State::ImplementationPossible : State::NoCurrency;
-    WritePrice();
+    state = PurchaseView().Validate(currentCarPrice, save->GetMoney(), engine().store());
     return state;
 }
 
-void CarSpawnerManager::SetButtonFace(bool active) {
-    if (!addCarButton) return;
-    if (engine::Image* face = addCarButton->face())
-        face->sprite = active ? activeSprite : disactiveSprite;
-}
-
-void CarSpawnerManager::SetBadgeActive(bool value) {
-    if (watchAdsButton) watchAdsButton->SetActive(value);
-}
-
-void CarSpawnerManager::WritePrice() {
-    if (MoneyConverter::Instance)
-        MoneyConverter::Instance->ConvertMoneyToString(currentCarPrice, priceText);
+PurchaseButton CarSpawnerManager::PurchaseView() const {
+    return {addCarButton, watchAdsButton, priceText, activeSprite, disactiveSprite};
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/Enums.h"
+#include "game/progression/PurchaseButton.h"
 #include "platform/core/Component.h"
 #include "platform/routines/Routine.h"
 
@@ -56,9 +57,7 @@ private:
     void RespawnSavedCars();
     int HoldableCount(int level, SaveSystem& save);
     engine::Routine SpawnCarsOnStart(std::string carName);
-    void SetButtonFace(bool active);
-    void SetBadgeActive(bool value);
-    void WritePrice();
+    PurchaseButton PurchaseView() const;
 
     int heldAbove_ = 0;  // saved cars of higher levels already respawning
     std::map<std::string, int> pendingRespawns_;

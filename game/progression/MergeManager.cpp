@@ -42,11 +42,6 @@ int LevelValue(const std::string& text) {
     return value;
 }
 
-double PersistedMoney() {
-    if (SaveSystem::Instance) return SaveSystem::Instance->GetMoney();
-    return UIManager::Instance ? UIManager::Instance->money : 0.f;
-}
-
 // The number formed by the digits of a level text, left to right.
 int LevelDigits(const std::string& text) {
     int value = 0;
@@ -211,35 +206,18 @@ Enums::ButtonValidationState MergeManager::Validate() {
     if (offer == Offer::PoolFull) {
         // Three cars are ready but their next level is at its limit on the map:
         // the button says so instead of vanishing without a word.
-        if (watchAdButton) watchAdButton->SetActive(false);
+        const PurchaseButton view = PurchaseView();
+        view.ShowBadge(false);
         if (mergeCarButton) mergeCarButton->interactable = false;
-        SetButtonFace(false);
-        if (priceText) priceText->text = "MAX";
+        view.ShowFace(false);
+        view.WriteMax();
         state = State::NoImplementationPossible;
         return state;
     }
-    const bool affordable = ShowAffordability();
-    if (offer == Offer::None)
-        state = State::NoImplementationPossible;
-    else
-        state = affordable ? State::ImplementationPossible : State::NoCurrency;
-    WritePrice();
+    const State shown =
+        PurchaseView().Validate(currentMergePrice, PurchaseButton::Balance(), engine().store());
+    state = offer == Offer::None ? State::NoImplementationPossible : shown;
     return state;
-}
-
-bool MergeManager::ShowAffordability() {
-    const bool affordable = currentMergePrice <= PersistedMoney();
-    if (affordable) {
-        if (watchAdButton) watchAdButton->SetActive(false);
-        if (mergeCarButton) mergeCarButton->interactable = true;
-    } else if (IsOnBoardingPlayed(engine().store())) {
-        if (watchAdButton) watchAdButton->SetActive(true);
-        if (mergeCarButton) mergeCarButton->interactable = true;
-    } else if (mergeCarButton) {
-        mergeCarButton->interactable = false;
-    }
-    SetButtonFace(affordable);
-    return affordable;
 }
 
 Enums::ButtonValidationState MergeManager::CheckMergeValidation() {
@@ -254,15 +232,8 @@ void MergeManager::SetButtonShown(bool value) {
     if (mergeCarButton) ButtonUtility::SetActive(mergeCarButton, value);
 }
 
-void MergeManager::SetButtonFace(bool active) {
-    if (!mergeCarButton) return;
-    if (engine::Image* face = mergeCarButton->face())
-        face->sprite = active ? activeSprite : disactiveSprite;
-}
-
-void MergeManager::WritePrice() {
-    if (MoneyConverter::Instance)
-        MoneyConverter::Instance->ConvertMoneyToString(currentMergePrice, priceText);
+PurchaseButton MergeManager::PurchaseView() const {
+    return {mergeCarButton, watchAdButton, priceText, activeSprite, disactiveSprite};
 }
 
 // ---------------------------------------------------------------- merge
@@ -279,7 +250,7 @@ void MergeManager::OnClickMerge(Enums::BuyingMethod buyingMethod) {
     }
     // Never a debit into the negative, whatever state the button was left in.
     if (buyingMethod == Enums::BuyingMethod::BoughtByCurrency &&
-        currentMergePrice > PersistedMoney()) {
+        currentMergePrice > PurchaseButton::Balance()) {
         engine::Log::Info("NoCurrency");
         Validate();
         return;

@@ -8,6 +8,7 @@
 #include "game/Enums.h"
 #include "game/presentation/SFX.h"
 #include "game/progression/GameplayContainers.h"
+#include "game/progression/PurchaseButton.h"
 #include "game/traffic/MergeBookkeeping.h"
 #include "platform/core/Component.h"
 #include "platform/routines/Routine.h"
@@ -83,7 +84,6 @@ private:
     // Both checks end here, so the state never says "affordable" when it is not.
     Enums::ButtonValidationState Validate();
     // Sets the face, badge and interactivity for the balance; true when affordable.
-    bool ShowAffordability();
 
     // The first record that may be merged now, with its level below `bound`.
     GameplayContainers* FindMergeable(int bound, bool inclusive);
@@ -99,8 +99,7 @@ private:
     engine::Routine PlaySoundWithDelay(SFX type, float delay);
     void UpdateCarCount();
     void SetButtonShown(bool value);
-    void SetButtonFace(bool active);
-    void WritePrice();
+    PurchaseButton PurchaseView() const;
 
     std::unique_ptr<Bookkeeping> bookkeeping_;
     std::vector<std::shared_ptr<MergeRun>> runs_;

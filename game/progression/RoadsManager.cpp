@@ -23,11 +23,6 @@
 RoadsManager* RoadsManager::Instance = nullptr;
 
 namespace {
-double PersistedMoney() {
-    if (SaveSystem::Instance) return SaveSystem::Instance->GetMoney();
-    return UIManager::Instance ? UIManager::Instance->money : 0.f;
-}
-
 void SetShown(engine::GameObject* object, bool shown) {
     if (object) object->SetActive(shown);
 }
@@ -164,7 +159,7 @@ void RoadsManager::OnClickAddNewRoad(Enums::BuyingMethod buyingMethod) {
     const int n = std::max(noOfUnlockedRoads, 0);
     const RoadsData& next = roads[static_cast<size_t>(n)];
     if (buyingMethod == Enums::BuyingMethod::BoughtByCurrency &&
-        next.PriceForNewRoad > PersistedMoney()) {
+        next.PriceForNewRoad > PurchaseButton::Balance()) {
         engine::Log::Info("NoCurrency");
         if (UIManager::Instance) UIManager::Instance->CheckAllButtonValidations();
         return;
@@ -247,52 +242,32 @@ glm::vec3 RoadsManager::GetRoadPosition() const {
 
 // ---------------------------------------------------------------- button
 
-void RoadsManager::ShowFace(const std::string& sprite) {
-    if (!addRoadBtn) return;
-    if (engine::Image* face = addRoadBtn->face()) face->sprite = sprite;
+PurchaseButton RoadsManager::PurchaseView() const {
+    return {addRoadBtn, watchAdButton, priceText, activeSprite, disactiveSprite};
 }
 
 void RoadsManager::ValidateRoads() {
     if (!IsNextRoadAvailable()) {
         isRoadsMax = true;
         if (addRoadBtn) addRoadBtn->interactable = false;
-        ShowFace(disactiveSprite);
-        if (priceText) priceText->text = "MAX";
+        PurchaseView().ShowFace(false);
+        PurchaseView().WriteMax();
         return;
     }
     isRoadsMax = false;
     if (addRoadBtn) addRoadBtn->interactable = true;
-    ShowFace(activeSprite);
-    if (MoneyConverter::Instance) {
-        MoneyConverter::Instance->ConvertMoneyToString(
-            roads[static_cast<size_t>(noOfUnlockedRoads)].PriceForNewRoad, priceText);
-    }
+    PurchaseView().ShowFace(true);
+    PurchaseView().WritePrice(roads[static_cast<size_t>(noOfUnlockedRoads)].PriceForNewRoad);
 }
 
 Enums::ButtonValidationState RoadsManager::CheckButtonValidation() {
     ValidateRoads();
     if (isRoadsMax) {
-        SetShown(watchAdButton, false);
+        PurchaseView().ShowBadge(false);
         return state;
     }
-
     const double price = roads[static_cast<size_t>(noOfUnlockedRoads)].PriceForNewRoad;
-    Enums::ButtonValidationState result;
-    if (price <= PersistedMoney()) {
-        SetShown(watchAdButton, false);
-        if (addRoadBtn) addRoadBtn->interactable = true;
-        ShowFace(activeSprite);
-        result = Enums::ButtonValidationState::ImplementationPossible;
-    } else {
-        // Before the tutorial is over an unaffordable road cannot be had for an advert.
-        const bool adsOffered = IsOnBoardingPlayed(engine().store());
-        if (adsOffered) SetShown(watchAdButton, true);
-        if (addRoadBtn) addRoadBtn->interactable = adsOffered;
-        ShowFace(disactiveSprite);
-        result = Enums::ButtonValidationState::NoCurrency;
-    }
-    state = result;
-    if (MoneyConverter::Instance) MoneyConverter::Instance->ConvertMoneyToString(price, priceText);
+    state = PurchaseView().Validate(price, PurchaseButton::Balance(), engine().store());
     return state;
 }
 

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "game/Enums.h"
+#include "game/progression/PurchaseButton.h"
 #include "game/traffic/RoadsData.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
@@ -67,7 +68,7 @@ private:
     void ReopenStationPaths() const;
     static StationData* FindStation(Enums::ID id);
     static void ShowRoad(const RoadsData& road, bool shown);
-    void ShowFace(const std::string& sprite);
+    PurchaseButton PurchaseView() const;
     engine::Routine ActivateRoads(Enums::BuyingMethod buyingMethod, int index,
                                   engine::Ref<StationData> going, engine::Ref<StationData> comming);
     void GrowCarCap(int roadCount) const;

@@ -28,15 +28,6 @@ constexpr float kLockFadeTime = 0.3f;
 constexpr float kGrowTime = 0.3f;
 constexpr float kParticleHeight = 4.f;
 
-double PersistedMoney() {
-    if (SaveSystem::Instance) return SaveSystem::Instance->GetMoney();
-    return UIManager::Instance ? UIManager::Instance->money : 0.f;
-}
-
-void SetShown(engine::GameObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 void ShowLock(const Station& record, bool shown) {
     if (record.lockImage) record.lockImage->gameObject().SetActive(shown);
 }
@@ -141,7 +132,8 @@ engine::Routine StationManager::OnClickUnlockNewStation(Enums::BuyingMethod buyi
     const double price = buyingMethod == Enums::BuyingMethod::BoughtByCurrency
                              ? _stations[static_cast<size_t>(n)].stationPrice
                              : 0.f;
-    if (buyingMethod == Enums::BuyingMethod::BoughtByCurrency && price > PersistedMoney()) {
+    if (buyingMethod == Enums::BuyingMethod::BoughtByCurrency &&
+        price > PurchaseButton::Balance()) {
         engine::Log::Info("NoCurrency");
         if (UIManager::Instance) UIManager::Instance->CheckAllButtonValidations();
         co_return;
@@ -220,38 +212,22 @@ glm::vec3 StationManager::NextCameraTarget() const {
 
 // ---------------------------------------------------------------- button
 
-void StationManager::ShowFace(const std::string& sprite) {
-    if (!addStationBtn) return;
-    if (engine::Image* face = addStationBtn->face()) face->sprite = sprite;
+PurchaseButton StationManager::PurchaseView() const {
+    return {addStationBtn, watchAdButton, priceText, activeSprite, disactiveSprite};
 }
 
 Enums::ButtonValidationState StationManager::CheckButtonValidation() {
     if (noOfUnlockedStations >= static_cast<int>(_stations.size())) {
-        SetShown(watchAdButton, false);
-        if (priceText) priceText->text = "MAX";
+        const PurchaseButton view = PurchaseView();
+        view.ShowBadge(false);
+        view.WriteMax();
         if (addStationBtn) addStationBtn->interactable = false;
-        ShowFace(disactiveSprite);
+        view.ShowFace(false);
         return state;
     }
-
     const double price =
         _stations[static_cast<size_t>(std::max(noOfUnlockedStations, 0))].stationPrice;
-    Enums::ButtonValidationState result;
-    if (price <= PersistedMoney()) {
-        SetShown(watchAdButton, false);
-        if (addStationBtn) addStationBtn->interactable = true;
-        ShowFace(activeSprite);
-        result = Enums::ButtonValidationState::ImplementationPossible;
-    } else {
-        // Before the tutorial is over an unaffordable station cannot be had for an advert.
-        const bool adsOffered = IsOnBoardingPlayed(engine().store());
-        if (adsOffered) SetShown(watchAdButton, true);
-        if (addStationBtn) addStationBtn->interactable = adsOffered;
-        ShowFace(disactiveSprite);
-        result = Enums::ButtonValidationState::NoCurrency;
-    }
-    state = result;
-    if (MoneyConverter::Instance) MoneyConverter::Instance->ConvertMoneyToString(price, priceText);
+    state = PurchaseView().Validate(price, PurchaseButton::Balance(), engine().store());
     return state;
 }
 

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "game/Enums.h"
+#include "game/progression/PurchaseButton.h"
 #include "game/progression/Station.h"
 #include "platform/core/Component.h"
 #include "platform/routines/Routine.h"
@@ -56,7 +57,7 @@ private:
     engine::Routine ApplyStationUnlockEffect(int index);
     // Where the station unlock camera waits once this unlock is over.
     glm::vec3 NextCameraTarget() const;
-    void ShowFace(const std::string& sprite);
+    PurchaseButton PurchaseView() const;
     // The count, the charge and the rig's new height, as one change of the store.
     void CommitPurchase(double price);
 

@@ -102,3 +102,9 @@ private:
     bool loaded_ = false;
     std::set<std::string> warned_;
 };
+
+// Whether the tutorial is finished: from then on an unaffordable purchase is
+// offered for a rewarded video instead of being disabled.
+inline bool IsOnBoardingPlayed(engine::KeyValueStore& store) {
+    return SaveSystem::ReadOnBoardingPlayed(store) == 1;
+}

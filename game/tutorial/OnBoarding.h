@@ -46,9 +46,3 @@ private:
     // Set once the tutorial has completed, so it can never complete twice.
     bool completed_ = false;
 };
-
-// Whether the tutorial is finished: from then on an unaffordable purchase is
-// offered for a rewarded video instead of being disabled.
-inline bool IsOnBoardingPlayed(engine::KeyValueStore& store) {
-    return SaveSystem::ReadOnBoardingPlayed(store) == 1;
-}

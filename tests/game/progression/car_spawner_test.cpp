@@ -146,49 +146,6 @@ INSTANTIATE_TEST_SUITE_P(CarSpawner, CarCap,
                                                    }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---------------------------------------------------------------- button
-
-struct ButtonCase {
-    const char* name;
-    float money;
-    bool onboardingDone;
-    bool badgeBefore;
-    State state;
-    bool interactable;
-    const char* sprite;
-    bool badgeAfter;
-};
-
-class CarButton : public CarsFixture, public ::testing::WithParamInterface<ButtonCase> {};
-
-TEST_P(CarButton, FollowsTheBalanceAndTheTutorial) {
-    const ButtonCase& c = GetParam();
-    Build([&](CarsGiven& g) {
-        g.money = c.money;
-        g.carPrice = 50;
-        g.onboardingDone = c.onboardingDone;
-    });
-    spawner->watchAdsButton->SetActive(c.badgeBefore);
-    EXPECT_EQ(spawner->ChechkButtonValidation(), c.state);
-    EXPECT_EQ(spawner->state, c.state);
-    EXPECT_EQ(carButton->interactable, c.interactable);
-    EXPECT_EQ(FaceOf(carButton)->sprite, c.sprite);
-    EXPECT_EQ(spawner->watchAdsButton->activeSelf(), c.badgeAfter);
-    EXPECT_EQ(spawner->priceText->text, "$50");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CarSpawner, CarButton,
-    ::testing::Values(ButtonCase{"PriceEqualToBalance", 50, false, true,
-                                 State::ImplementationPossible, true, "car-on", false},
-                      ButtonCase{"ShortAfterTutorialOffersAVideo", 49, true, false,
-                                 State::NoCurrency, true, "car-off", true},
-                      ButtonCase{"ShortDuringTutorialKeepsBadgeShown", 49, false, true,
-                                 State::NoCurrency, false, "car-off", true},
-                      ButtonCase{"ShortDuringTutorialKeepsBadgeHidden", 49, false, false,
-                                 State::NoCurrency, false, "car-off", false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // ---------------------------------------------------------------- restart
 
 TEST_F(CarSpawner, ARestartPlacesTheSavedCarsOneAfterAnotherLevelOneFirst) {

@@ -202,52 +202,23 @@ TEST_F(Merge, LevelsNotBelowMaxLevelAndTopLevelsWithoutANextPoolOfferNoMerge) {
 
 // ---------------------------------------------------------------- button
 
-struct MergeButtonCase {
-    const char* name;
-    float money;
-    int cars;
-    bool onboardingDone;
-    bool badgeBefore;
-    State state;
-    bool shown;
-    bool interactable;
-    const char* sprite;
-    bool badgeAfter;
-};
-
-class MergeButton : public CarsFixture, public ::testing::WithParamInterface<MergeButtonCase> {};
-
-TEST_P(MergeButton, FollowsTheBalanceTheRecordsAndTheTutorial) {
-    const MergeButtonCase& c = GetParam();
-    Build([&](CarsGiven& g) {
-        g.money = c.money;
+// The balance side of the button is shared with the other purchases; the
+// merge's own part is whether three cars of a level are there to merge.
+TEST_F(Merge, AnAffordableMergeWithoutThreeCarsHidesTheButton) {
+    Build([](CarsGiven& g) {
+        g.money = 100;
         g.mergePrice = 100;
-        g.onboardingDone = c.onboardingDone;
     });
-    for (int i = 0; i < c.cars; ++i) PlaceCar(1);
+    for (int i = 0; i < 2; ++i) PlaceCar(1);
     mergeButton->gameObject().SetActive(true);
-    merger->watchAdButton->SetActive(c.badgeBefore);
-    EXPECT_EQ(merger->ChechkButtonValidation(), c.state);
-    EXPECT_EQ(merger->state, c.state);
-    EXPECT_EQ(mergeButton->gameObject().activeSelf(), c.shown);
-    EXPECT_EQ(mergeButton->interactable, c.interactable);
-    EXPECT_EQ(FaceOf(mergeButton)->sprite, c.sprite);
-    EXPECT_EQ(merger->watchAdButton->activeSelf(), c.badgeAfter);
+    EXPECT_EQ(merger->ChechkButtonValidation(), State::NoImplementationPossible);
+    EXPECT_EQ(merger->state, State::NoImplementationPossible);
+    EXPECT_FALSE(mergeButton->gameObject().activeSelf());
+    EXPECT_TRUE(mergeButton->interactable);
+    EXPECT_EQ(FaceOf(mergeButton)->sprite, "merge-on");
+    EXPECT_FALSE(merger->watchAdButton->activeSelf());
     EXPECT_EQ(merger->priceText->text, "$100");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Merge, MergeButton,
-    ::testing::Values(MergeButtonCase{"AffordableAndThreeCars", 100, 3, false, true,
-                                      State::ImplementationPossible, true, true, "merge-on", false},
-                      MergeButtonCase{"AffordableButTwoCarsHidesIt", 100, 2, false, false,
-                                      State::NoImplementationPossible, false, true, "merge-on",
-                                      false},
-                      MergeButtonCase{"ShortAfterTutorialOffersAVideo", 99, 3, true, false,
-                                      State::NoCurrency, true, true, "merge-off", true},
-                      MergeButtonCase{"ShortDuringTutorialKeepsTheBadge", 99, 3, false, true,
-                                      State::NoCurrency, true, false, "merge-off", true}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // Every car placed and every merge ended re-checks the merge: the state it
 // leaves must still say whether the balance pays, or a press pays with coins

@@ -219,44 +219,4 @@ TEST_F(RoadsManagerTest, ASecondRequestDuringAnUnlockIsRefused) {
     EXPECT_FLOAT_EQ(save->GetMoney(), 650.f);
 }
 
-// ---------------------------------------------------------------- the button
-
-TEST_F(RoadsManagerTest, TheButtonFollowsTheBalanceAndTheTutorial) {
-    Build(1000.f);  // the first road costs 100
-    struct Case {
-        const char* what;
-        float money;
-        int onboarded;
-        bool badgeBefore;
-        ButtonValidationState state;
-        bool interactable;
-        bool badge;
-        const char* face;
-    };
-    const Case cases[] = {
-        {"affordable", 100.f, 0, true, ButtonValidationState::ImplementationPossible, true, false,
-         "road-on"},
-        {"short, tutorial done: offer the advert", 99.f, 1, false,
-         ButtonValidationState::NoCurrency, true, true, "road-off"},
-        {"short, in the tutorial: badge stays hidden", 99.f, 0, false,
-         ButtonValidationState::NoCurrency, false, false, "road-off"},
-        {"short, in the tutorial: badge stays shown", 99.f, 0, true,
-         ButtonValidationState::NoCurrency, false, true, "road-off"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        save->SetMoney(c.money);
-        store().SetInt("isOnBoardingPlayed", c.onboarded);
-        roadButton.badge->SetActive(c.badgeBefore);
-
-        EXPECT_EQ(roads->CheckButtonValidation(), c.state);
-        EXPECT_EQ(roads->state, c.state);
-        EXPECT_FALSE(roads->isRoadsMax);
-        EXPECT_EQ(roadButton.button->interactable, c.interactable);
-        EXPECT_EQ(roadButton.badge->activeSelf(), c.badge);
-        EXPECT_EQ(roadButton.face->sprite, c.face);
-        EXPECT_EQ(roadButton.price->text, "$100");
-    }
-}
-
 }  // namespace

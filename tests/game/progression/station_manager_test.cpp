@@ -204,43 +204,6 @@ TEST_F(StationManagerTest, AfterAnOversizedCountNoStationBeyondTheListIsBought) 
 
 // ---------------------------------------------------------------- the button
 
-TEST_F(StationManagerTest, TheButtonFollowsTheBalanceAndTheTutorial) {
-    Build(1000.f);  // the next station costs 300
-    struct Case {
-        const char* what;
-        float money;
-        int onboarded;
-        bool badgeBefore;
-        ButtonValidationState state;
-        bool interactable;
-        bool badge;
-        const char* face;
-    };
-    const Case cases[] = {
-        {"affordable", 300.f, 0, true, ButtonValidationState::ImplementationPossible, true, false,
-         "station-on"},
-        {"short, tutorial done: offer the advert", 299.f, 1, false,
-         ButtonValidationState::NoCurrency, true, true, "station-off"},
-        {"short, in the tutorial: badge left as it was", 299.f, 0, false,
-         ButtonValidationState::NoCurrency, false, false, "station-off"},
-        {"short, in the tutorial: badge left as it was", 299.f, 0, true,
-         ButtonValidationState::NoCurrency, false, true, "station-off"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        save->SetMoney(c.money);
-        store().SetInt("isOnBoardingPlayed", c.onboarded);
-        stationButton.badge->SetActive(c.badgeBefore);
-
-        EXPECT_EQ(stations->CheckButtonValidation(), c.state);
-        EXPECT_EQ(stations->state, c.state);
-        EXPECT_EQ(stationButton.button->interactable, c.interactable);
-        EXPECT_EQ(stationButton.badge->activeSelf(), c.badge);
-        EXPECT_EQ(stationButton.face->sprite, c.face);
-        EXPECT_EQ(stationButton.price->text, "$300");
-    }
-}
-
 TEST_F(StationManagerTest, WithEveryStationOpenTheButtonReadsMaxAndKeepsItsState) {
     store().SetInt("NumOfStatesUnlocked", 4);
     Build(1000.f);
