@@ -4,6 +4,12 @@
 #include <vector>
 
 #include "game/Enums.h"
+#include "game/boosts/CashMultiplier.h"
+#include "game/boosts/CashReward.h"
+#include "game/boosts/OfferPopups.h"
+#include "game/progression/PurchasePresses.h"
+#include "game/state/ButtonValidations.h"
+#include "game/state/Wallet.h"
 #include "game/tutorial/OnBoarding.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -21,17 +27,26 @@ class Transform;
 class ParticleButton;
 class Popup;
 
-// The HUD controller of the game scene.
+// The HUD controller of the game scene: the one place the game's other parts
+// reach the HUD through. Each concern is a class of its own in the folder of
+// its concern (the wallet, the button checks, the purchase presses, the cash
+// multiplier, the cash reward, the offer popups, the HUD's start); this class
+// holds their parts and forwards its named methods and fields to them.
 class UIManager : public engine::Component {
+    Wallet wallet_;
+    ButtonValidations validations_;
+
 public:
     static UIManager* Instance;
 
+    UIManager();
+
     // ---------------------------------------------------------------- wallet
     // The balance; equal to the stored "Money" after every wallet operation.
-    double money = 0;  // a double: every coin counts at any balance
-    engine::Label* _moneyText = nullptr;
+    double& money = wallet_.money;  // a double: every coin counts at any balance
+    engine::Label*& _moneyText = wallet_.moneyText;
     // True while the cash multiplier runs: station earnings count three times.
-    bool canMultiply = false;
+    bool& canMultiply = wallet_.canMultiply;
 
     // The balance from the store, written into the money label.
     void LoadMoney();
@@ -77,7 +92,7 @@ public:
     // then wait for it to be over.
     static bool UnlockRunning();
     // Video purchases waiting for an unlock to end.
-    int deferredPurchases() const { return deferredPurchases_; }
+    int deferredPurchases() const { return presses_.deferred(); }
 
     // Re-validates the purchase buttons: each purchase manager registers its
     // check, and the checks run in registration order.
@@ -85,16 +100,16 @@ public:
     // The four buttons re-validate in this order: merge, road, station, car.
     // Checks of the same rank run in the order they were registered.
     enum ValidationRank {
-        kMergeRank = 0,
-        kRoadRank = 1,
-        kStationRank = 2,
-        kCarRank = 3,
-        kLastRank = 100
+        kMergeRank = ButtonValidations::kMergeRank,
+        kRoadRank = ButtonValidations::kRoadRank,
+        kStationRank = ButtonValidations::kStationRank,
+        kCarRank = ButtonValidations::kCarRank,
+        kLastRank = ButtonValidations::kLastRank
     };
     void RegisterButtonValidator(const void* owner, std::function<void()> validate,
                                  int rank = kLastRank);
     void UnregisterButtonValidator(const void* owner);
-    int validationCount = 0;  // calls of CheckAllButtonValidations
+    int& validationCount = validations_.count;  // calls of CheckAllButtonValidations
 
     // Rewarded videos paid out in this scene, each once its purchase, boost or
     // cash has been given (diagnostics; the randomised play test counts them
@@ -179,36 +194,12 @@ public:
     void OnDestroy() override;
 
 private:
-    ParticleButton* ParticleOf(Enums::AdButtonType type) const;
-    using Callback = void (UIManager::*)();
-    // The shared steps of a press once the tutorial has been told.
-    void Purchase(Enums::ButtonValidationState state,
-                  ZorbelSdkManager::RewardedPlacementName placement, Callback onVideo,
-                  Callback onInterstitial, const std::function<void(UIManager&)>& buyNow);
-    void RequestVideo(ZorbelSdkManager::RewardedPlacementName placement, Callback onVideo);
-    void RequestInterstitial(Callback onInterstitial);
-    static void RaiseOnClick(OnBoarding::choices choice);
-    static void PlayClick();
-    static void ResetPacing();
-    void BuyCar(Enums::BuyingMethod method);
-    void BuyMerge(Enums::BuyingMethod method);
-    void BuyStation(Enums::BuyingMethod method);
-    void BuyRoad(Enums::BuyingMethod method);
     bool BoostRunning() const { return isSpeedBoostActive || isCashMultiplierActive; }
     void StartBoost(Enums::AdButtonType boost);
-    void BuyWhenNoUnlockRuns(void (UIManager::*buy)(Enums::BuyingMethod));
-    engine::Routine BuyAfterUnlock(void (UIManager::*buy)(Enums::BuyingMethod));
 
-    // Writes the balance to the store; a log line instead without a SaveSystem.
-    void Persist();
-    void WriteMoneyLabel();
-
-    struct ButtonValidator {
-        const void* owner;
-        int rank;
-        std::function<void()> validate;
-    };
-    std::vector<ButtonValidator> buttonValidators_;
-    int deferredPurchases_ = 0;
+    PurchasePresses presses_{*this};
+    CashMultiplier multiplier_{*this};
+    CashReward reward_{*this};
+    OfferPopups popups_{*this};
     std::deque<Enums::AdButtonType> queuedBoosts_;
 };
