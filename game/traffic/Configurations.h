@@ -58,13 +58,14 @@ public:
     void ActivateFeverModeOnClaim();
 
 private:
+    // Fever mode lives with the other boosts (game/boosts/FeverMode.cpp),
+    // which also defines the fever members above and these two.
+    friend class FeverMode;
+    void StartFever();
+    void TickFever();
     void TapTap();
     void ActivateFeverMode(Enums::BuyingMethod buyingMethod);
-    void ResetFeverMode();
-    void FeverModeOnWatchVideo();
     void WriteTapsText();
-    engine::Routine PlayCockSound();
-    engine::Routine EnableAdsFeverMode();
 
     // The fever button's listener, removed again if the button outlives us.
     engine::Ref<engine::Button> listenedButton_;
