@@ -16,6 +16,7 @@
 #include "game/progression/RoadsManager.h"
 #include "game/progression/Station.h"
 #include "game/progression/StationManager.h"
+#include "game/state/CarLevels.h"
 #include "game/state/MoneyConverter.h"
 #include "game/state/SaveSystem.h"
 #include "game/state/UIManager.h"
@@ -551,7 +552,7 @@ engine::BadgeRenderer::Shape BadgeShapeFor(int level) {
 }  // namespace
 
 engine::Prefab MakeCarPrefab(const CarLevelSpec& def) {
-    return {"car" + std::to_string(def.level) + "x", [def](GameObject& o) {
+    return {CarLevels::PoolName(def.level), [def](GameObject& o) {
                 o.tag = "Car";
                 o.layer = kCarLayer;
                 auto& car = o.AddComponent<CarMechanics>();

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "game/state/CarLevels.h"
 #include "game/state/SaveSystem.h"
 
 namespace {
@@ -274,7 +275,7 @@ void ParsePools(const Json& json, LevelData& level) {
         level.pools.push_back(p);
     }
     for (const CarLevelSpec& c : level.carLevels) {
-        const std::string name = "car" + std::to_string(c.level) + "x";
+        const std::string name = CarLevels::PoolName(c.level);
         if (!level.FindPool(name))
             Fail("pools",
                  "no pool named \"" + name + "\" for car level " + std::to_string(c.level));

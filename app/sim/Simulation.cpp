@@ -13,6 +13,7 @@
 
 #include "app/GameSession.h"
 #include "app/PlayerView.h"
+#include "game/state/CarLevels.h"
 #include "game/state/SaveSystem.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/core/Log.h"
@@ -52,7 +53,7 @@ void CopyStore(engine::KeyValueStore& from, engine::KeyValueStore& to) {
 }
 
 std::string CarKey(int level) {
-    return "car" + std::to_string(level) + "x";
+    return CarLevels::PoolName(level);
 }
 
 // What the run has bought, read from the game's own saved progress: it

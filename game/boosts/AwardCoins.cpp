@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/state/MoneyConverter.h"
+#include "game/state/StoreKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberFormat.h"
@@ -12,7 +13,7 @@
 double AwardCoins::awardCoinsNumber = 0;
 
 namespace {
-constexpr const char* kGiftWaitKey = "EnteryGiftWait";
+constexpr const char* kGiftWaitKey = StoreKeys::kGiftWait;
 constexpr float kGiftWaitSeconds = 60.f;
 
 void ShowDrone(engine::GameObject* drone, bool shown) {

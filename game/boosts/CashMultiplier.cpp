@@ -2,6 +2,7 @@
 
 #include "game/boosts/InterstitialLoader.h"
 #include "game/state/MoneyConverter.h"
+#include "game/state/StoreKeys.h"
 #include "game/state/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -21,13 +22,13 @@ void CashMultiplier::OnBoardingCompleted() {
     UIManager& hud = hud_;
     hud.Invoke("ShowCashMultiplierPopup", kMultiplierPopupDelay,
                [&hud] { hud.ShowPopup(Enums::PopupType::CashMultiplierPopup); });
-    hud.engine().store().SetString("isCashMultiplierAvailable", "true");
+    hud.engine().store().SetString(StoreKeys::kCashMultiplierAvailable, "true");
 }
 
 void CashMultiplier::CheckAvailability() {
     engine::Button* button = hud_.cashMultiplierButton;
     if (!button) return;
-    if (hud_.engine().store().GetString("isCashMultiplierAvailable", "") == "true") {
+    if (hud_.engine().store().GetString(StoreKeys::kCashMultiplierAvailable, "") == "true") {
         button->gameObject().SetActive(true);
         hud_.Animate(button, Enums::AdButtonType::CashMultiplierButton);
     } else {

@@ -1,6 +1,7 @@
 #include "game/boosts/CashReward.h"
 
 #include "game/boosts/AwardCoins.h"
+#include "game/state/StoreKeys.h"
 #include "game/state/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -15,7 +16,7 @@ using Placement = ZorbelSdkManager::RewardedPlacementName;
 void CashReward::CheckAvailability() {
     engine::KeyValueStore& store = hud_.engine().store();
     engine::Button* button = hud_.cashRewardButton;
-    if (store.GetString("isRewardActive", "") == "true") {
+    if (store.GetString(StoreKeys::kRewardActive, "") == "true") {
         if (!button) {
             engine::Log::Warning("UIManager: no cash reward button to show");
             return;
@@ -26,7 +27,8 @@ void CashReward::CheckAvailability() {
         return;
     }
     if (button) button->gameObject().SetActive(false);
-    if (store.GetString("canBuyFeverMode", "") == "true") hud_.StartCoroutine(OfferLater());
+    if (store.GetString(StoreKeys::kCanBuyFeverMode, "") == "true")
+        hud_.StartCoroutine(OfferLater());
 }
 
 void CashReward::OnFeverModeClaim() {

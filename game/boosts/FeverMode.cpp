@@ -8,6 +8,7 @@
 #include "game/presentation/AudioManager.h"
 #include "game/state/MoneyConverter.h"
 #include "game/state/SaveSystem.h"
+#include "game/state/StoreKeys.h"
 #include "game/state/UIManager.h"
 #include "game/traffic/Configurations.h"
 #include "platform/core/Engine.h"
@@ -20,7 +21,7 @@
 
 namespace {
 constexpr float kFeverPopupDelay = 10.f;
-constexpr const char* kCanBuyFeverKey = "canBuyFeverMode";
+constexpr const char* kCanBuyFeverKey = StoreKeys::kCanBuyFeverMode;
 
 // A bar's share; an unset (zero) denominator reads as empty rather than NaN.
 float Share(float part, float whole) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/boosts/InterstitialLoader.h"
+#include "game/state/StoreKeys.h"
 #include "game/state/UIManager.h"
 #include "game/traffic/Configurations.h"
 #include "platform/core/Engine.h"
@@ -224,7 +225,7 @@ void Popup::Grant() {
             break;
         case AdButton::RewardCashButton:
             engine::Log::Info("claim button clicked");
-            engine().store().SetString("isRewardActive", "true");
+            engine().store().SetString(StoreKeys::kRewardActive, "true");
             if (ui) {
                 ui->CashRewardFunction();
             } else {

@@ -2,6 +2,7 @@
 
 #include "game/presentation/SoundBank.h"
 #include "game/state/SaveSystem.h"
+#include "game/state/Singleton.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -33,12 +34,7 @@ void AudioManager::LoadSynthesisedClips() {
 }
 
 void AudioManager::Awake() {
-    if (Instance && Instance != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    engine().DontDestroyOnLoad(gameObject());
+    if (!ClaimInstance(Instance, *this, Lifetime::KeptAcrossLoads)) return;
 }
 
 void AudioManager::Start() {
@@ -53,7 +49,7 @@ void AudioManager::Start() {
 }
 
 void AudioManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    ReleaseInstance(Instance, *this);
 }
 
 void AudioManager::StartGame() {

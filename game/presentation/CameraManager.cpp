@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/presentation/AudioManager.h"
+#include "game/state/StoreKeys.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -13,7 +14,7 @@
 #include "platform/ui/Canvas.h"
 
 namespace {
-const char* const kRigHeightKey = "camerapos";
+const char* const kRigHeightKey = StoreKeys::kRigHeight;
 
 std::string Text(double v) {
     std::ostringstream out;

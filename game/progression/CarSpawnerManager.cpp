@@ -1,4 +1,6 @@
 #include "game/progression/CarSpawnerManager.h"
+#include "game/state/CarLevels.h"
+#include "game/state/Singleton.h"
 #include "game/tutorial/OnBoarding.h"
 
 #include <algorithm>
@@ -27,7 +29,7 @@ namespace {
 const char* const kNoRoads = "No Roads Available";
 
 std::string CarPoolName(int level) {
-    return "car" + std::to_string(level) + "x";
+    return CarLevels::PoolName(level);
 }
 
 }  // namespace
@@ -52,16 +54,12 @@ private:
 };
 
 void CarSpawnerManager::Awake() {
-    if (Instance && Instance != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ClaimInstance(Instance, *this)) return;
 }
 
 void CarSpawnerManager::OnDestroy() {
     if (UIManager::Instance) UIManager::Instance->UnregisterButtonValidator(this);
-    if (Instance == this) Instance = nullptr;
+    ReleaseInstance(Instance, *this);
 }
 
 void CarSpawnerManager::Start() {

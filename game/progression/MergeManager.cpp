@@ -1,4 +1,6 @@
 #include "game/progression/MergeManager.h"
+#include "game/state/CarLevels.h"
+#include "game/state/Singleton.h"
 #include "game/tutorial/OnBoarding.h"
 
 #include <algorithm>
@@ -32,7 +34,7 @@ constexpr float kSoundDelay = 0.2f;
 constexpr float kNewCarDelay = 0.4f;
 
 std::string CarPoolName(int level) {
-    return "car" + std::to_string(level) + "x";
+    return CarLevels::PoolName(level);
 }
 
 // The integer value of a level text; 0 when it is not a number.
@@ -86,11 +88,7 @@ MergeManager::~MergeManager() {
 }
 
 void MergeManager::Awake() {
-    if (Instance && Instance != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ClaimInstance(Instance, *this)) return;
     MergeBookkeeping::Current = bookkeeping_.get();
 }
 
@@ -105,7 +103,7 @@ void MergeManager::OnDestroy() {
     }
     runs_.clear();
     if (MergeBookkeeping::Current == bookkeeping_.get()) MergeBookkeeping::Current = nullptr;
-    if (Instance == this) Instance = nullptr;
+    ReleaseInstance(Instance, *this);
 }
 
 void MergeManager::Start() {

@@ -9,6 +9,7 @@
 #include "game/presentation/SFX.h"
 #include "game/progression/GameplayContainers.h"
 #include "game/progression/PurchaseButton.h"
+#include "game/state/CarLevels.h"
 #include "game/traffic/MergeBookkeeping.h"
 #include "platform/core/Component.h"
 #include "platform/routines/Routine.h"
@@ -28,7 +29,7 @@ class Transform;
 // the new car drives on from where the third car stood.
 class MergeManager : public engine::Component {
 public:
-    static constexpr int kCarsPerMerge = 3;
+    static constexpr int kCarsPerMerge = CarLevels::kCarsPerMerge;
     // The merge button offers levels up to this one.
     static constexpr int kTopOfferedLevel = 3;
 

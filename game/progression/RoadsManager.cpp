@@ -1,4 +1,5 @@
 #include "game/progression/RoadsManager.h"
+#include "game/state/Singleton.h"
 #include "game/tutorial/OnBoarding.h"
 
 #include <algorithm>
@@ -33,11 +34,7 @@ bool IsUnlocked(const StationData* station) {
 }  // namespace
 
 void RoadsManager::Awake() {
-    if (Instance && Instance != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ClaimInstance(Instance, *this)) return;
 }
 
 void RoadsManager::Start() {
@@ -60,7 +57,7 @@ void RoadsManager::OnDisable() {
 
 void RoadsManager::OnDestroy() {
     if (UIManager::Instance) UIManager::Instance->UnregisterButtonValidator(this);
-    if (Instance == this) Instance = nullptr;
+    ReleaseInstance(Instance, *this);
 }
 
 // ---------------------------------------------------------------- restore

@@ -1,4 +1,6 @@
 #include "game/progression/StationManager.h"
+#include "game/state/CarLevels.h"
+#include "game/state/Singleton.h"
 #include "game/tutorial/OnBoarding.h"
 
 #include <algorithm>
@@ -23,7 +25,7 @@
 StationManager* StationManager::Instance = nullptr;
 
 namespace {
-constexpr int kFirstRunStations = 2;
+using CarLevels::kFirstRunStations;
 constexpr float kLockFadeTime = 0.3f;
 constexpr float kGrowTime = 0.3f;
 constexpr float kParticleHeight = 4.f;
@@ -44,11 +46,7 @@ void ShowStation(const Station& record, bool unlocked) {
 }  // namespace
 
 void StationManager::Awake() {
-    if (Instance && Instance != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ClaimInstance(Instance, *this)) return;
 }
 
 void StationManager::Start() {
@@ -71,7 +69,7 @@ void StationManager::OnDisable() {
 
 void StationManager::OnDestroy() {
     if (UIManager::Instance) UIManager::Instance->UnregisterButtonValidator(this);
-    if (Instance == this) Instance = nullptr;
+    ReleaseInstance(Instance, *this);
 }
 
 // ---------------------------------------------------------------- restore

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "game/state/Singleton.h"
 #include "platform/core/Engine.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/Label.h"
@@ -46,13 +47,9 @@ void MoneyConverter::ConvertMoneyToString(double money, engine::Label* label) {
 }
 
 void MoneyConverter::Awake() {
-    if (Instance && Instance != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ClaimInstance(Instance, *this)) return;
 }
 
 void MoneyConverter::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    ReleaseInstance(Instance, *this);
 }

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <sstream>
 
+#include "game/state/CarLevels.h"
+#include "game/state/Singleton.h"
+#include "game/state/StoreKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberFormat.h"
@@ -12,21 +15,21 @@
 SaveSystem* SaveSystem::Instance = nullptr;
 
 namespace {
-const std::string kMoneyKey = "Money";
-const std::string kCarPriceKey = "CurrentCarPrice";
-const std::string kMergePriceKey = "CurrentMergePrice";
-const std::string kRoadsKey = "NumOfRoadsUnlocked";
-const std::string kStationsKey = "NumOfStatesUnlocked";
-const std::string kMusicKey = "music";
-const std::string kSfxKey = "sfx";
-const std::string kNumOfCarsKey = "NumOfCars";
-const std::string kSchemaKey = "SchemaVersion";
-const std::string kOnBoardingKey = "isOnBoardingPlayed";
-constexpr int kFirstRunStations = 2;
-constexpr int kCarsPerMerge = 3;
+const std::string kMoneyKey = StoreKeys::kMoney;
+const std::string kCarPriceKey = StoreKeys::kCarPrice;
+const std::string kMergePriceKey = StoreKeys::kMergePrice;
+const std::string kRoadsKey = StoreKeys::kRoads;
+const std::string kStationsKey = StoreKeys::kStations;
+const std::string kMusicKey = StoreKeys::kMusic;
+const std::string kSfxKey = StoreKeys::kSfx;
+const std::string kNumOfCarsKey = StoreKeys::kNumOfCars;
+const std::string kSchemaKey = StoreKeys::kSchema;
+const std::string kOnBoardingKey = StoreKeys::kOnBoardingPlayed;
+using CarLevels::kCarsPerMerge;
+using CarLevels::kFirstRunStations;
 
 std::string CarKey(int level) {
-    return "car" + std::to_string(level) + "x";
+    return CarLevels::PoolName(level);
 }
 
 std::string Text(double v) {
@@ -38,12 +41,7 @@ std::string Text(double v) {
 }  // namespace
 
 void SaveSystem::Awake() {
-    if (Instance && Instance != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    engine().DontDestroyOnLoad(gameObject());
+    if (!ClaimInstance(Instance, *this, Lifetime::KeptAcrossLoads)) return;
     configured_ = {Money, CurrentCarPrice, CurrentMergePrice};
 }
 
@@ -54,7 +52,7 @@ void SaveSystem::OnEnable() {
 }
 
 void SaveSystem::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    ReleaseInstance(Instance, *this);
 }
 
 void SaveSystem::Load() {

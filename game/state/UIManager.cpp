@@ -2,6 +2,7 @@
 
 #include "game/boosts/Popup.h"
 #include "game/presentation/HudStart.h"
+#include "game/state/Singleton.h"
 #include "game/traffic/Configurations.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -20,11 +21,7 @@ UIManager::UIManager() {
 }
 
 void UIManager::Awake() {
-    if (Instance && Instance != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ClaimInstance(Instance, *this)) return;
 }
 
 void UIManager::OnEnable() {
@@ -43,7 +40,7 @@ void UIManager::Start() {
 }
 
 void UIManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    ReleaseInstance(Instance, *this);
 }
 
 void UIManager::Update() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/state/SaveSystem.h"
+#include "game/state/Singleton.h"
 #include "game/state/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -38,11 +39,7 @@ bool SpeedBoostRuns() {
 }  // namespace
 
 void Configurations::Awake() {
-    if (Instance && Instance != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ClaimInstance(Instance, *this)) return;
 }
 
 void Configurations::Start() {
@@ -55,7 +52,7 @@ void Configurations::OnDestroy() {
     if (engine::Button* button = listenedButton_.get())
         button->onClick.RemoveListener(feverButtonListener_);
     listenedButton_.reset();
-    if (Instance == this) Instance = nullptr;
+    ReleaseInstance(Instance, *this);
 }
 
 void Configurations::Update() {

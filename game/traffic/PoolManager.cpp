@@ -1,6 +1,7 @@
 #include "game/traffic/PoolManager.h"
 
 #include "game/presentation/TransformUtility.h"
+#include "game/state/Singleton.h"
 #include "game/traffic/CarMechanics.h"
 #include "game/traffic/MergeBookkeeping.h"
 #include "game/traffic/PathCreator.h"
@@ -11,16 +12,11 @@
 PoolManager* PoolManager::Instance = nullptr;
 
 void PoolManager::Awake() {
-    if (Instance && Instance != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    engine().DontDestroyOnLoad(gameObject());
+    if (!ClaimInstance(Instance, *this, Lifetime::KeptAcrossLoads)) return;
 }
 
 void PoolManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    ReleaseInstance(Instance, *this);
 }
 
 void PoolManager::Start() {

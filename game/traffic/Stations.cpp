@@ -1,17 +1,14 @@
 #include "game/traffic/Stations.h"
 
+#include "game/state/Singleton.h"
 #include "platform/core/Engine.h"
 
 Stations* Stations::Instance = nullptr;
 
 void Stations::Awake() {
-    if (Instance && Instance != this) {
-        engine().Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ClaimInstance(Instance, *this)) return;
 }
 
 void Stations::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    ReleaseInstance(Instance, *this);
 }

@@ -5,6 +5,7 @@
 
 #include "game/presentation/TransformUtility.h"
 #include "game/progression/CarSpawnerManager.h"
+#include "game/state/StoreKeys.h"
 #include "game/state/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -15,8 +16,8 @@
 engine::Event<> OnBoarding::OnBoardingCompleted;
 
 namespace {
-constexpr const char* kPlayedKey = "isOnBoardingPlayed";
-constexpr const char* kStepKey = "onBoardingStep";
+constexpr const char* kPlayedKey = StoreKeys::kOnBoardingPlayed;
+constexpr const char* kStepKey = StoreKeys::kOnBoardingStep;
 constexpr int kCarStep = 1;
 constexpr int kMergeStep = 2;
 constexpr int kTapStep = 3;
