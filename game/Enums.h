@@ -5,6 +5,10 @@
 
 // The game's shared enumerations; the numbers are stable and some are stored.
 struct Enums {
+    // The tutorial's steps, which are also the notices the HUD sends
+    // (OnBoarding::choices).
+    enum class OnBoardingChoice { addroad = 0, addcar = 1, mergecars = 2, taptap = 3 };
+
     // Station identifiers, one letter each.
     enum class ID {
         A = 0,

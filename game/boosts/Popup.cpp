@@ -10,6 +10,7 @@
 #include "game/traffic/Configurations.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Button.h"
 

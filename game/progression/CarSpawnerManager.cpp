@@ -1,7 +1,6 @@
 #include "game/progression/CarSpawnerManager.h"
 #include "game/state/CarLevels.h"
 #include "game/state/Singleton.h"
-#include "game/tutorial/OnBoarding.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "game/progression/MergeManager.h"
 #include "game/state/CarLevels.h"
 #include "game/state/Singleton.h"
-#include "game/tutorial/OnBoarding.h"
 
 #include <algorithm>
 #include <cctype>

@@ -44,7 +44,7 @@ void PlayClick() {
     if (AudioManager::Instance) AudioManager::Instance->PlaySFX(SFX::ButtonClick, 1);
 }
 
-void RaiseOnClick(OnBoarding::choices choice) {
+void RaiseOnClick(Enums::OnBoardingChoice choice) {
     if (UIManager::OnClick.Count() == 0) return;
     UIManager::OnClick.Invoke(choice);
 }
@@ -80,8 +80,8 @@ const Enums::ButtonValidationState* StateOf(Kind kind) {
 void PurchasePresses::Press(Kind kind) {
     PlayClick();
     // Before the purchase: the tutorial counts the cars from before this press.
-    if (kind == Kind::Car) RaiseOnClick(OnBoarding::choices::addcar);
-    if (kind == Kind::Road) RaiseOnClick(OnBoarding::choices::addroad);
+    if (kind == Kind::Car) RaiseOnClick(Enums::OnBoardingChoice::addcar);
+    if (kind == Kind::Road) RaiseOnClick(Enums::OnBoardingChoice::addroad);
     const Enums::ButtonValidationState* state = StateOf(kind);
     if (!state) return;
     if (kind == Kind::Merge && *state == Enums::ButtonValidationState::NoCurrency)

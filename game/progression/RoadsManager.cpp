@@ -1,6 +1,5 @@
 #include "game/progression/RoadsManager.h"
 #include "game/state/Singleton.h"
-#include "game/tutorial/OnBoarding.h"
 
 #include <algorithm>
 

@@ -1,18 +1,15 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "game/Enums.h"
-#include "game/boosts/CashMultiplier.h"
-#include "game/boosts/CashReward.h"
-#include "game/boosts/OfferPopups.h"
-#include "game/progression/PurchasePresses.h"
 #include "game/state/ButtonValidations.h"
 #include "game/state/Wallet.h"
-#include "game/tutorial/OnBoarding.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/routines/Routine.h"
 #include "services/ZorbelSdkManager.h"
 
@@ -24,8 +21,12 @@ class Label;
 class RectTransform;
 class Transform;
 }  // namespace engine
+class CashMultiplier;
+class CashReward;
+class OfferPopups;
 class ParticleButton;
 class Popup;
+class PurchasePresses;
 
 // The HUD controller of the game scene: the one place the game's other parts
 // reach the HUD through. Each concern is a class of its own in the folder of
@@ -40,6 +41,7 @@ public:
     static UIManager* Instance;
 
     UIManager();
+    ~UIManager() override;
 
     // ---------------------------------------------------------------- wallet
     // The balance; equal to the stored "Money" after every wallet operation.
@@ -60,7 +62,7 @@ public:
 
     // ---------------------------------------------------------------- purchase buttons
     // Tutorial-relevant actions: the road and car buttons before they buy, and screen taps.
-    static engine::Event<OnBoarding::choices> OnClick;
+    static engine::Event<Enums::OnBoardingChoice> OnClick;
 
     // Where the buttons' advert requests go; empty means the SDK facade.
     std::function<void(ZorbelSdkManager::RewardedPlacementName, ZorbelSdkManager::CallBack)>
@@ -92,7 +94,7 @@ public:
     // then wait for it to be over.
     static bool UnlockRunning();
     // Video purchases waiting for an unlock to end.
-    int deferredPurchases() const { return presses_.deferred(); }
+    int deferredPurchases() const;
 
     // Re-validates the purchase buttons: each purchase manager registers its
     // check, and the checks run in registration order.
@@ -197,9 +199,9 @@ private:
     bool BoostRunning() const { return isSpeedBoostActive || isCashMultiplierActive; }
     void StartBoost(Enums::AdButtonType boost);
 
-    PurchasePresses presses_{*this};
-    CashMultiplier multiplier_{*this};
-    CashReward reward_{*this};
-    OfferPopups popups_{*this};
+    std::unique_ptr<PurchasePresses> presses_;
+    std::unique_ptr<CashMultiplier> multiplier_;
+    std::unique_ptr<CashReward> reward_;
+    std::unique_ptr<OfferPopups> popups_;
     std::deque<Enums::AdButtonType> queuedBoosts_;
 };

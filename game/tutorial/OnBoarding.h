@@ -1,4 +1,5 @@
 #pragma once
+#include "game/Enums.h"
 #include "game/state/SaveSystem.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -16,7 +17,7 @@ class RectTransform;
 class OnBoarding : public engine::Component {
 public:
     // The steps, which are also the notices the HUD sends.
-    enum class choices { addroad = 0, addcar = 1, mergecars = 2, taptap = 3 };
+    using choices = Enums::OnBoardingChoice;
 
     // Raised once, when the tutorial completes.
     static engine::Event<> OnBoardingCompleted;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/boosts/TapTapEffect.h"
+#include "game/tutorial/OnBoarding.h"
 #include "platform/core/Transform.h"
 #include "tests/game/boosts/FeverFixture.h"
 

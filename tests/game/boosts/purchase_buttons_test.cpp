@@ -9,6 +9,7 @@
 #include "game/boosts/InterstitialLoader.h"
 #include "game/presentation/AudioManager.h"
 #include "game/state/UIManager.h"
+#include "game/tutorial/OnBoarding.h"
 #include "services/ZorbelSdkManager.h"
 #include "tests/game/boosts/RewardedVideos.h"
 #include "tests/game/progression/CarsFixture.h"

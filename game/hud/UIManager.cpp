@@ -1,14 +1,21 @@
+// The hub's wiring: it reaches every concern of the HUD, so it sits above all of
+// game/; its declaration in state/UIManager.h is what the other parts see.
 #include "game/state/UIManager.h"
 
+#include "game/boosts/CashMultiplier.h"
+#include "game/boosts/CashReward.h"
+#include "game/boosts/OfferPopups.h"
 #include "game/boosts/Popup.h"
 #include "game/presentation/HudStart.h"
+#include "game/progression/PurchasePresses.h"
+#include "game/tutorial/OnBoarding.h"
 #include "game/state/Singleton.h"
 #include "game/traffic/Configurations.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 UIManager* UIManager::Instance = nullptr;
-engine::Event<OnBoarding::choices> UIManager::OnClick;
+engine::Event<Enums::OnBoardingChoice> UIManager::OnClick;
 engine::Event<Enums::AdButtonType> UIManager::buttonAnimated;
 
 namespace {
@@ -16,8 +23,18 @@ using Placement = ZorbelSdkManager::RewardedPlacementName;
 using Kind = PurchasePresses::Kind;
 }  // namespace
 
-UIManager::UIManager() {
+UIManager::UIManager()
+    : presses_(std::make_unique<PurchasePresses>(*this)),
+      multiplier_(std::make_unique<CashMultiplier>(*this)),
+      reward_(std::make_unique<CashReward>(*this)),
+      popups_(std::make_unique<OfferPopups>(*this)) {
     wallet_.changed = [this] { CheckAllButtonValidations(); };
+}
+
+UIManager::~UIManager() = default;
+
+int UIManager::deferredPurchases() const {
+    return presses_->deferred();
 }
 
 void UIManager::Awake() {
@@ -131,40 +148,40 @@ void UIManager::UnregisterButtonValidator(const void* owner) {
 }
 
 void UIManager::AddCar() {
-    presses_.Press(Kind::Car);
+    presses_->Press(Kind::Car);
 }
 void UIManager::MergeCar() {
-    presses_.Press(Kind::Merge);
+    presses_->Press(Kind::Merge);
 }
 void UIManager::UnlockNewStation() {
-    presses_.Press(Kind::Station);
+    presses_->Press(Kind::Station);
 }
 void UIManager::AddNewRoad() {
-    presses_.Press(Kind::Road);
+    presses_->Press(Kind::Road);
 }
 void UIManager::SpawnCarOnWatchInterstitial() {
-    presses_.BuyAfterInterstitial(Kind::Car);
+    presses_->BuyAfterInterstitial(Kind::Car);
 }
 void UIManager::MergeCarOnWatchInterstitial() {
-    presses_.BuyAfterInterstitial(Kind::Merge);
+    presses_->BuyAfterInterstitial(Kind::Merge);
 }
 void UIManager::UnlockNewStationOnWatchInterstitial() {
-    presses_.BuyAfterInterstitial(Kind::Station);
+    presses_->BuyAfterInterstitial(Kind::Station);
 }
 void UIManager::AddRoadOnWatchInterstitial() {
-    presses_.BuyAfterInterstitial(Kind::Road);
+    presses_->BuyAfterInterstitial(Kind::Road);
 }
 void UIManager::SpawnCarOnWatchVideo() {
-    presses_.BuyAfterVideo(Kind::Car);
+    presses_->BuyAfterVideo(Kind::Car);
 }
 void UIManager::MergeCarOnWatchVideo() {
-    presses_.BuyAfterVideo(Kind::Merge);
+    presses_->BuyAfterVideo(Kind::Merge);
 }
 void UIManager::UnlockStationOnWatchVideo() {
-    presses_.BuyAfterVideo(Kind::Station);
+    presses_->BuyAfterVideo(Kind::Station);
 }
 void UIManager::AddRoadOnWatchVideo() {
-    presses_.BuyAfterVideo(Kind::Road);
+    presses_->BuyAfterVideo(Kind::Road);
 }
 bool UIManager::UnlockRunning() {
     return PurchasePresses::UnlockRunning();
@@ -172,71 +189,71 @@ bool UIManager::UnlockRunning() {
 
 void UIManager::TapTapClicked() {
     if (OnClick.Count() == 0) return;
-    OnClick.Invoke(OnBoarding::choices::taptap);
+    OnClick.Invoke(Enums::OnBoardingChoice::taptap);
 }
 
 // ---------------------------------------------------------------- cash multiplier
 
 void UIManager::OnBoardingCompleted() {
-    multiplier_.OnBoardingCompleted();
+    multiplier_->OnBoardingCompleted();
 }
 void UIManager::CheckCashMultiplyingAvailability() {
-    multiplier_.CheckAvailability();
+    multiplier_->CheckAvailability();
 }
 void UIManager::StartX3MultiplierByWatchingVideo() {
-    multiplier_.StartByWatchingVideo();
+    multiplier_->StartByWatchingVideo();
 }
 void UIManager::StartX3MultiplierByClaim() {
-    multiplier_.StartByClaim();
+    multiplier_->StartByClaim();
 }
 void UIManager::CashMultiplierCoroutine() {
-    multiplier_.Run();
+    multiplier_->Run();
 }
 engine::Routine UIManager::CashMultiplierTimer() {
-    return multiplier_.Timer();
+    return multiplier_->Timer();
 }
 
 // ---------------------------------------------------------------- cash reward
 
 void UIManager::CheckRewardAvailability() {
-    reward_.CheckAvailability();
+    reward_->CheckAvailability();
 }
 void UIManager::OnFeverModeClaim() {
-    reward_.OnFeverModeClaim();
+    reward_->OnFeverModeClaim();
 }
 void UIManager::GiveReward() {
-    reward_.GiveReward();
+    reward_->GiveReward();
 }
 void UIManager::GiveRewardViaDroneButton() {
-    reward_.GiveViaDroneButton();
+    reward_->GiveViaDroneButton();
 }
 void UIManager::CashRewardFunction() {
-    reward_.Pay();
+    reward_->Pay();
 }
 engine::Routine UIManager::EnableCashRewadOanel() {
-    return reward_.OfferLater();
+    return reward_->OfferLater();
 }
 
 // ---------------------------------------------------------------- offer popups
 
 void UIManager::ShowPopup(Enums::PopupType popupType) {
-    popups_.Show(popupType);
+    popups_->Show(popupType);
 }
 void UIManager::ShowPopupParent() {
-    popups_.ShowParent();
+    popups_->ShowParent();
 }
 void UIManager::HidePopupParent() {
-    popups_.HideParent();
+    popups_->HideParent();
 }
 void UIManager::SetFeverModeButton(engine::Button* button) {
     feverModeButton = button;
 }
 engine::Button* UIManager::AdButtonOf(Enums::AdButtonType type) const {
-    return popups_.AdButtonOf(type);
+    return popups_->AdButtonOf(type);
 }
 void UIManager::AnimateInTheAdButton(Enums::AdButtonType adButton) {
-    popups_.AnimateIn(adButton);
+    popups_->AnimateIn(adButton);
 }
 void UIManager::Animate(engine::Button* button, Enums::AdButtonType adButton) {
-    popups_.Animate(button, adButton);
+    popups_->Animate(button, adButton);
 }
