@@ -8,9 +8,9 @@
 #include "game/boosts/Popup.h"
 #include "game/presentation/HudStart.h"
 #include "game/progression/PurchasePresses.h"
-#include "game/tutorial/OnBoarding.h"
 #include "game/state/Singleton.h"
 #include "game/traffic/Configurations.h"
+#include "game/tutorial/OnBoarding.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 

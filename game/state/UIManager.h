@@ -9,8 +9,8 @@
 #include "game/state/Wallet.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
-#include "platform/store/KeyValueStore.h"
 #include "platform/routines/Routine.h"
+#include "platform/store/KeyValueStore.h"
 #include "services/ZorbelSdkManager.h"
 
 namespace engine {
