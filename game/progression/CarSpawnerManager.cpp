@@ -57,7 +57,7 @@ void CarSpawnerManager::Awake() {
 }
 
 void CarSpawnerManager::OnDestroy() {
-    if (UIManager::Instance) UIManager::Instance->UnregisterButtonValidator(this);
+    PurchaseButton::UnregisterCheck(this);
     ReleaseInstance(Instance, *this);
 }
 
@@ -65,11 +65,9 @@ void CarSpawnerManager::Start() {
     if (Instance != this) return;
     if (auto* analytics = ZB_AnalyticsManager::Agent()) analytics->InIt();
     if (AudioManager::Instance) AudioManager::Instance->StartGame();
-    if (UIManager::Instance)
-        UIManager::Instance->RegisterButtonValidator(
-            this, [this] { ChechkButtonValidation(); }, UIManager::kCarRank);
-    else
-        engine::Log::Warning("CarSpawnerManager: no UIManager to validate the add-car button");
+    PurchaseButton::RegisterCheck(
+        this, [this] { ChechkButtonValidation(); }, UIManager::kCarRank,
+        "CarSpawnerManager: no UIManager to validate the add-car button");
     SaveSystem* save = SaveSystem::Instance;
     if (!save) {
         engine::Log::Error("CarSpawnerManager: no SaveSystem to restore the cars from");

@@ -92,7 +92,7 @@ void MergeManager::Awake() {
 }
 
 void MergeManager::OnDestroy() {
-    if (UIManager::Instance) UIManager::Instance->UnregisterButtonValidator(this);
+    PurchaseButton::UnregisterCheck(this);
     // A merge cut off by the scene gives back the car it was holding.
     for (const auto& run : runs_) {
         CarMechanics* made = run->made.get();
@@ -107,11 +107,9 @@ void MergeManager::OnDestroy() {
 
 void MergeManager::Start() {
     if (Instance != this) return;
-    if (UIManager::Instance)
-        UIManager::Instance->RegisterButtonValidator(
-            this, [this] { ChechkButtonValidation(); }, UIManager::kMergeRank);
-    else
-        engine::Log::Warning("MergeManager: no UIManager to validate the merge button");
+    PurchaseButton::RegisterCheck(
+        this, [this] { ChechkButtonValidation(); }, UIManager::kMergeRank,
+        "MergeManager: no UIManager to validate the merge button");
     if (SaveSystem::Instance)
         currentMergePrice = SaveSystem::Instance->GetCurrentMergePrice();
     else

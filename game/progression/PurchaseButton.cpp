@@ -4,6 +4,7 @@
 #include "game/state/SaveSystem.h"
 #include "game/state/UIManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -42,6 +43,18 @@ void PurchaseButton::WritePrice(double cost) const {
 
 void PurchaseButton::WriteMax() const {
     if (price) price->text = "MAX";
+}
+
+void PurchaseButton::RegisterCheck(const void* owner, std::function<void()> check, int rank,
+                                   const char* warning) {
+    if (UIManager::Instance)
+        UIManager::Instance->RegisterButtonValidator(owner, std::move(check), rank);
+    else
+        engine::Log::Warning(warning);
+}
+
+void PurchaseButton::UnregisterCheck(const void* owner) {
+    if (UIManager::Instance) UIManager::Instance->UnregisterButtonValidator(owner);
 }
 
 double PurchaseButton::Balance() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "game/Enums.h"
@@ -33,4 +34,10 @@ struct PurchaseButton {
 
     // The stored balance; the wallet's when no SaveSystem is in the scene.
     static double Balance();
+
+    // A manager's check joins the HUD's button checks at `rank`; without a
+    // HUD the warning is logged instead.
+    static void RegisterCheck(const void* owner, std::function<void()> check, int rank,
+                              const char* warning);
+    static void UnregisterCheck(const void* owner);
 };

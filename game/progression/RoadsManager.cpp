@@ -40,12 +40,9 @@ void RoadsManager::Start() {
     if (Instance != this) return;
     if (!cameraManager) engine::Log::Warning("RoadsManager: no CameraManager linked");
     RestoreRoads();
-    if (UIManager::Instance) {
-        UIManager::Instance->RegisterButtonValidator(
-            this, [this] { CheckButtonValidation(); }, UIManager::kRoadRank);
-    } else {
-        engine::Log::Warning("RoadsManager: no UIManager to validate the road button");
-    }
+    PurchaseButton::RegisterCheck(
+        this, [this] { CheckButtonValidation(); }, UIManager::kRoadRank,
+        "RoadsManager: no UIManager to validate the road button");
 }
 
 // Deactivating the object stops the unlock routine; it must not leave the
@@ -55,7 +52,7 @@ void RoadsManager::OnDisable() {
 }
 
 void RoadsManager::OnDestroy() {
-    if (UIManager::Instance) UIManager::Instance->UnregisterButtonValidator(this);
+    PurchaseButton::UnregisterCheck(this);
     ReleaseInstance(Instance, *this);
 }
 

@@ -52,12 +52,9 @@ void StationManager::Start() {
     if (Instance != this) return;
     if (!cameraManager) engine::Log::Warning("StationManager: no CameraManager linked");
     RestoreStations();
-    if (UIManager::Instance) {
-        UIManager::Instance->RegisterButtonValidator(
-            this, [this] { CheckButtonValidation(); }, UIManager::kStationRank);
-    } else {
-        engine::Log::Warning("StationManager: no UIManager to validate the station button");
-    }
+    PurchaseButton::RegisterCheck(
+        this, [this] { CheckButtonValidation(); }, UIManager::kStationRank,
+        "StationManager: no UIManager to validate the station button");
 }
 
 // Deactivating the object stops the unlock; it must not leave every later
@@ -67,7 +64,7 @@ void StationManager::OnDisable() {
 }
 
 void StationManager::OnDestroy() {
-    if (UIManager::Instance) UIManager::Instance->UnregisterButtonValidator(this);
+    PurchaseButton::UnregisterCheck(this);
     ReleaseInstance(Instance, *this);
 }
 
