@@ -145,7 +145,7 @@ void FeverMode::Activate(Enums::BuyingMethod buyingMethod) {
     SetSpeedBoostFlag(true);
     c.feverModeBuyingMethod = buyingMethod;
     c.tempTaps = c.currentNoOfTaps;
-    c.StartCoroutine(ClockTicks(c));
+    c.StartCoroutine(c.PlayCockSound());
     SetShown(c.FeverTimer, true);
     SetShown(c.tapProgressBar, false);
     if (c.feverTimerText)
@@ -180,20 +180,8 @@ void FeverMode::Reset() {
     engine::KeyValueStore& store = c.engine().store();
     if (store.GetString(kCanBuyFeverKey, "") != "true") {
         store.SetString(kCanBuyFeverKey, "true");
-        c.StartCoroutine(OfferLater(c));
+        c.StartCoroutine(c.EnableAdsFeverMode());
     }
-}
-
-engine::Routine FeverMode::ClockTicks(Configurations& config) {
-    for (int i = 0; static_cast<float>(i) < config.feverTime - 2.f; ++i) {
-        co_await engine::WaitForSeconds{1.f};
-        if (AudioManager::Instance) AudioManager::Instance->PlaySFX(SFX::ClockTick, 1);
-    }
-}
-
-engine::Routine FeverMode::OfferLater(Configurations&) {
-    co_await engine::WaitForSeconds{kFeverPopupDelay};
-    if (UIManager::Instance) UIManager::Instance->ShowPopup(Enums::PopupType::FeverModePopup);
 }
 
 // ---------------------------------------------------------------- Configurations' fever members
@@ -215,4 +203,17 @@ void Configurations::ActivateFeverModeOnClaim() {
 }
 void Configurations::ActivateFeverMode(Enums::BuyingMethod buyingMethod) {
     FeverMode(*this).Activate(buyingMethod);
+}
+
+// The fever's routines run on Configurations, which outlives them.
+engine::Routine Configurations::PlayCockSound() {
+    for (int i = 0; static_cast<float>(i) < feverTime - 2.f; ++i) {
+        co_await engine::WaitForSeconds{1.f};
+        if (AudioManager::Instance) AudioManager::Instance->PlaySFX(SFX::ClockTick, 1);
+    }
+}
+
+engine::Routine Configurations::EnableAdsFeverMode() {
+    co_await engine::WaitForSeconds{kFeverPopupDelay};
+    if (UIManager::Instance) UIManager::Instance->ShowPopup(Enums::PopupType::FeverModePopup);
 }

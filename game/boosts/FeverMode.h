@@ -1,6 +1,5 @@
 #pragma once
 #include "game/Enums.h"
-#include "platform/routines/Routine.h"
 
 class Configurations;
 
@@ -20,9 +19,6 @@ public:
 
 private:
     void Reset();
-    // Routines get the Configurations itself: a FeverMode is made per call.
-    static engine::Routine ClockTicks(Configurations& config);
-    static engine::Routine OfferLater(Configurations& config);
 
     Configurations& config_;
 };

@@ -66,6 +66,8 @@ private:
     void TapTap();
     void ActivateFeverMode(Enums::BuyingMethod buyingMethod);
     void WriteTapsText();
+    engine::Routine PlayCockSound();
+    engine::Routine EnableAdsFeverMode();
 
     // The fever button's listener, removed again if the button outlives us.
     engine::Ref<engine::Button> listenedButton_;
