@@ -21,25 +21,59 @@
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/store/DataDir.h"
+#include "platform/store/SqliteStore.h"
 
 namespace {
 
-double Median(std::vector<double> v) {
+using Clock = std::chrono::steady_clock;
+
+// When main began: start-up is measured from here.
+Clock::time_point gProcessStart;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// The value below which the share p (0 to 1) of the values lie.
+double Quantile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
+    const auto at = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
+    return v[at];
+}
+
+double Median(std::vector<double> v) {
+    return Quantile(std::move(v), 0.5);
 }
 
 // Frame timing for --frame-stats: the interval between frames, and each
 // frame's own work (update plus building what is drawn) apart from the time
-// the renderer's driver spends rasterising and presenting.
+// the renderer's driver spends rasterising and presenting; how long start-up
+// took to the first frame; and how long the store's writes held the frame.
 struct FrameStats {
     std::vector<double> intervals, work, driver;
-    void Print() const {
+    double sessionStart = 0;  // level, store, scenes, sounds
+    double windowStart = 0;   // window, renderer, fonts, sound device
+    double firstFrameAt = 0;  // since main began
+    double firstFrameDriver = 0;
+    double wallSeconds = 0;
+
+    void Print(const engine::Engine& engine) const {
         if (intervals.size() < 2) return;
         std::printf("frames %zu: median %.1f fps, our work %.3f ms, driver %.3f ms (medians)\n",
                     intervals.size(), 1.0 / Median(intervals), 1000.0 * Median(work),
                     1000.0 * Median(driver));
+        std::printf("our work per frame: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                    1000.0 * Median(work), 1000.0 * Quantile(work, 0.99),
+                    1000.0 * Quantile(work, 1.0));
+        std::printf(
+            "start-up: first frame %.1f ms after start (session %.1f ms, window %.1f ms, "
+            "first frame's driver %.1f ms)\n",
+            1000.0 * firstFrameAt, 1000.0 * sessionStart, 1000.0 * windowStart,
+            1000.0 * firstFrameDriver);
+        std::printf("game time %.1f s in %.2f s of wall time: %.1f game seconds a second\n",
+                    engine.time().time(), wallSeconds,
+                    wallSeconds > 0 ? engine.time().time() / wallSeconds : 0.0);
     }
 };
 
@@ -56,6 +90,17 @@ std::unique_ptr<engine::Backend> MakeOffscreen(const CommandLine& cl, std::strin
     const glm::ivec2 size =
         cl.windowWidth > 0 ? glm::ivec2(cl.windowWidth, cl.windowHeight) : glm::ivec2(720, 1280);
     return engine::SdlBackend::CreateOffscreen(size, error);
+}
+
+void PrintStoreTimes(engine::Engine& engine) {
+    const auto* store = dynamic_cast<const engine::SqliteStore*>(&engine.store());
+    if (!store) return;
+    const auto& t = store->writeTimes();
+    std::printf(
+        "store writes on the frame thread: %llu, over 1 ms: %llu, p99.9 under %.2f ms, "
+        "longest %.2f ms\n",
+        static_cast<unsigned long long>(t.count), static_cast<unsigned long long>(t.slow),
+        1000.0 * t.Percentile(0.999), 1000.0 * t.longestSeconds);
 }
 
 int RunScript(const CommandLine& cl, const GameOptions& options) {
@@ -85,8 +130,11 @@ int RunScript(const CommandLine& cl, const GameOptions& options) {
 }
 
 int RunGame(const CommandLine& cl, const GameOptions& options) {
+    FrameStats stats;
     std::string error;
+    const auto sessionStart = Clock::now();
     auto session = GameSession::Start(options, &error);
+    stats.sessionStart = Seconds(Clock::now() - sessionStart);
     if (!session) {
         std::cerr << error << "\n";
         return 1;
@@ -94,6 +142,7 @@ int RunGame(const CommandLine& cl, const GameOptions& options) {
     engine::Engine& engine = session->engine();
 
     std::unique_ptr<engine::Backend> backend;
+    const auto windowStart = Clock::now();
     if (!cl.headless) {
         std::string reason;
         auto window = engine::SdlBackend::Create(WindowOptions(cl), &reason);
@@ -109,18 +158,23 @@ int RunGame(const CommandLine& cl, const GameOptions& options) {
     const bool headless = !backend;
     if (headless) backend = std::make_unique<engine::HeadlessBackend>();
     engine.SetBackend(backend.get());
+    stats.windowStart = Seconds(Clock::now() - windowStart);
 
-    using Clock = std::chrono::steady_clock;
-    auto next = Clock::now();
-    FrameStats stats;
+    const auto loopStart = Clock::now();
+    auto next = loopStart;
     engine::DriverTime::Take();
     while (backend->PumpEvents(engine) && !engine.quitRequested()) {
         const float dt = backend->NextFrameTime(engine);
         const auto tickStart = Clock::now();
         engine.Tick(dt);
         if (cl.frameStats && !engine.suspended()) {
-            const double tick = std::chrono::duration<double>(Clock::now() - tickStart).count();
+            const auto tickEnd = Clock::now();
+            const double tick = Seconds(tickEnd - tickStart);
             const double driver = engine::DriverTime::Take();
+            if (stats.work.empty()) {
+                stats.firstFrameAt = Seconds(tickEnd - gProcessStart);
+                stats.firstFrameDriver = driver;
+            }
             stats.intervals.push_back(dt);
             stats.work.push_back(tick - driver);
             stats.driver.push_back(driver);
@@ -133,7 +187,11 @@ int RunGame(const CommandLine& cl, const GameOptions& options) {
             std::this_thread::sleep_until(next);
         }
     }
-    if (cl.frameStats) stats.Print();
+    if (cl.frameStats) {
+        stats.wallSeconds = Seconds(Clock::now() - loopStart);
+        stats.Print(engine);
+        PrintStoreTimes(engine);
+    }
     int status = 0;
     if (!cl.screenshot.empty()) {
         std::string reason;
@@ -153,6 +211,7 @@ int RunGame(const CommandLine& cl, const GameOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    gProcessStart = Clock::now();
     std::string error;
     auto cl = CommandLine::Parse(argc, argv, &error);
     if (!cl) {

@@ -4,8 +4,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -940,7 +943,10 @@ void SqliteStore::Write(const Entry& entry) {
     {
         sqlite::StatementUse use(upsert_.get());
         BindEntry(use.get(), entry);
-        if (sqlite3_step(use.get()) != SQLITE_DONE) {
+        const auto started = std::chrono::steady_clock::now();
+        const int stepped = sqlite3_step(use.get());
+        if (!batchOpen_) RecordWriteTime(std::chrono::steady_clock::now() - started);
+        if (stepped != SQLITE_DONE) {
             const int rc = sqlite3_extended_errcode(db_.get());
             if (batchOpen_) {
                 FailBatch(rc, entry);
@@ -992,6 +998,29 @@ bool SqliteStore::CommitAll(const std::map<std::string, Entry>& entries, int* rc
     }
     Journal("c\n");
     return true;
+}
+
+void SqliteStore::RecordWriteTime(std::chrono::steady_clock::duration took) {
+    const double seconds = std::chrono::duration<double>(took).count();
+    WriteTimes& t = writeTimes_;
+    ++t.count;
+    t.longestSeconds = std::max(t.longestSeconds, seconds);
+    const auto bucket = static_cast<int>(seconds * 1e5);
+    if (bucket >= WriteTimes::kBuckets)
+        ++t.slow;
+    else
+        ++t.buckets[std::max(bucket, 0)];
+}
+
+double SqliteStore::WriteTimes::Percentile(double p) const {
+    if (count == 0) return 0;
+    const double wanted = p * static_cast<double>(count);
+    double seen = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        seen += static_cast<double>(buckets[b]);
+        if (seen >= wanted) return (b + 1) * 1e-5;
+    }
+    return longestSeconds;
 }
 
 void SqliteStore::SetInt(const std::string& key, int value) {
@@ -1169,7 +1198,9 @@ void SqliteStore::EndBatch() {
         return;
     }
     if (--batchDepth_ > 0 || !std::exchange(batchOpen_, false)) return;
+    const auto started = std::chrono::steady_clock::now();
     const int rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+    RecordWriteTime(std::chrono::steady_clock::now() - started);
     if (rc != SQLITE_OK) {
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         Journal("x\n");

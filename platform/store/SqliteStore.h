@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -96,6 +97,20 @@ public:
     // of a commit that was under way have neither. False with the reason on failure.
     bool StartJournal(const std::filesystem::path& file, std::string* reason);
 
+    // How long commits (a setter's own, or a batch's) took on the calling thread, for a run's
+    // timing report.
+    struct WriteTimes {
+        static constexpr int kBuckets = 100;  // 10 us wide, up to 1 ms; longer ones are `slow`
+        uint64_t count = 0;
+        uint64_t slow = 0;  // over 1 ms
+        double longestSeconds = 0;
+        uint64_t buckets[kBuckets] = {};
+        // The commit time below which the share p (0 to 1) of commits took, in seconds; an
+        // upper bound at the bucket's width, and the longest commit when p falls among the slow.
+        double Percentile(double p) const;
+    };
+    const WriteTimes& writeTimes() const { return writeTimes_; }
+
     // Failed reads and writes, and values in the file that are not what their kind says.
     // Called on the thread that calls the getters and setters, never from the checkpoint
     // thread; each problem is reported once until it changes.
@@ -137,6 +152,7 @@ private:
     void ReportFailure(int rc, const std::string& what);
     void ReportBadValue(const std::string& key, const std::string& problem);
     void DeliverCheckpointErrors();
+    void RecordWriteTime(std::chrono::steady_clock::duration took);
 
     std::filesystem::path path_;
     sqlite::Database db_;  // the writer; null while the file can only be read
@@ -169,6 +185,8 @@ private:
     int batchDepth_ = 0;
     bool batchOpen_ = false;           // the outermost batch's transaction began
     std::vector<Entry> batchEntries_;  // written in the open batch, not yet committed
+
+    WriteTimes writeTimes_;
 };
 
 }  // namespace engine
