@@ -436,3 +436,35 @@ TEST(ScenarioRunner, AScenarioRunsOnWithoutTheWindowsFocus) {
     e.SetFocused(false);
     EXPECT_FALSE(e.suspended());
 }
+
+// The busiest-map scenario feeds the full-level timings and its golden run: it
+// must really end with every station, every road and the car cap, and no press
+// of it may be lost under a popup.
+TEST(ScenarioRunner, TheFullMapScenarioReachesEveryStationEveryRoadAndTheCarCap) {
+    engine::Log::SetEchoToStderr(false);
+    TempDir dir;
+    GameOptions options = Options(dir.path);
+    options.seed = 1;  // the golden run's seed
+    std::ostringstream out, err;
+    ASSERT_EQ(ScenarioRunner(options, out, err).Run(ReadScript("full_map.txt"), "full_map.txt"), 0)
+        << err.str();
+    const auto dumps = Dumps(out.str());
+    ASSERT_FALSE(dumps.empty());
+    for (const auto& dump : dumps)
+        for (const auto& line : dump["log"])
+            EXPECT_EQ(line.get<std::string>().find("covered by"), std::string::npos) << line;
+    const engine::Json& state = dumps.back()["state"];
+    EXPECT_EQ(state["StationManager"]["noOfUnlockedStations"], 8);
+    EXPECT_EQ(state["Stations"]["_stations"].size(), 8u);
+    const engine::Json& roads = state["RoadsManager"]["roads"];
+    ASSERT_EQ(roads.size(), 13u);
+    EXPECT_EQ(state["RoadsManager"]["noOfUnlockedRoads"], 13);
+    for (const auto& road : roads) EXPECT_TRUE(road["Road"]["active"].get<bool>()) << road;
+    const engine::Json& cars = state["CarSpawnerManager"];
+    EXPECT_EQ(cars["maxCarsCount"], 65);  // 5 a road
+    EXPECT_EQ(cars["currentNoOfCars"], cars["maxCarsCount"]);
+    EXPECT_EQ(cars["isCarsMax"], true);
+    EXPECT_EQ(state["Traffic"]["carsOnMap"], cars["maxCarsCount"]);
+    // Merges happened on the way: level-2 cars drive too.
+    EXPECT_GT(dumps.back()["store"]["car2x"].get<int>(), 1);
+}
