@@ -328,13 +328,13 @@ void DumpNetwork(engine::Engine& e, Json& state) {
                         {"trail", ObjectOf(car->trail)},
                         {"_pathCreator", PathName(car->_pathCreator.get())},
                         {"_level", car->_level},
-                        {"distanceTravelled", Number(car->distanceTravelled)},
-                        {"canFollow", car->canFollow},
+                        {"distanceTravelled", Number(static_cast<float>(car->distanceTravelled))},
+                        {"canFollow", static_cast<bool>(car->canFollow)},
                         {"_money", Number(car->_money)},
-                        {"cantrigger", car->cantrigger},
+                        {"cantrigger", static_cast<bool>(car->cantrigger)},
                         {"layer", car->layer},
                         {"RaycastPoint", PlaceOf(car->RaycastPoint)},
-                        {"selectedForMerge", car->selectedForMerge},
+                        {"selectedForMerge", static_cast<bool>(car->selectedForMerge)},
                         {"pathCounter", car->pathCounter}});
     }
     state["Traffic"] = {{"carsOnMap", cars.size()}};

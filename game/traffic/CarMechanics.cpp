@@ -1,21 +1,29 @@
 #include "game/traffic/CarMechanics.h"
 
 #include "game/state/UIManager.h"
-#include "game/traffic/Configurations.h"
 #include "game/traffic/MergeBookkeeping.h"
 #include "game/traffic/PathCreator.h"
 #include "game/traffic/PoolManager.h"
 #include "game/traffic/StationData.h"
+#include "game/traffic/Traffic.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/tween/TweenManager.h"
+
+void CarMechanics::Awake() {
+    // The traffic tests the car's body itself; in the world's grid it would
+    // only cost a re-file every frame.
+    body_ = GetComponent<engine::Collider>();
+    if (body_) body_->KeepOutsideWorld();
+}
 
 void CarMechanics::OnEnable() {
     body_ = GetComponent<engine::Collider>();
+    if (body_) body_->KeepOutsideWorld();
+    Traffic::Of(engine()).Register(*this);
     if (MergeBookkeeping::Current) MergeBookkeeping::Current->AddContainer(*this);
     canFollow = true;
     StartCoroutine(CanTrigger(1.f));
@@ -23,57 +31,25 @@ void CarMechanics::OnEnable() {
     SetTrailActive(false);
 }
 
-void CarMechanics::Update() {
-    if (_pathCreator && canFollow) Move();
-    UpdateTrail();
+void CarMechanics::OnDisable() {
+    if (link_.traffic) link_.traffic->Unregister(*this);
 }
 
-void CarMechanics::Move() {
-    const Configurations* config = Configurations::Instance;
-    const float dt = engine().time().deltaTime();
-    engine::Transform& self = transform();
-    // The eye is normally a child of the car: its world placement from the
-    // car's own, the same arithmetic as asking the eye, without a second walk
-    // up the car's parents.
-    glm::vec3 eyePosition;
-    glm::vec3 eyeForward;
-    if (RaycastPoint && RaycastPoint->parent() == &self) {
-        eyePosition = self.TransformPoint(RaycastPoint->localPosition());
-        eyeForward = (self.rotation() * RaycastPoint->localRotation()) * glm::vec3(0, 0, 1);
-    } else {
-        const engine::Transform& origin = RaycastPoint ? *RaycastPoint : self;
-        eyePosition = origin.position();
-        eyeForward = origin.forward();
-    }
-    // The ray starts inside the car's own box; skipping it saves a test per frame.
-    const auto hit =
-        engine().physics().Raycast(eyePosition, eyeForward, kLookAhead, layer, false, body_);
-    if (!hit) {
-        distanceTravelled += (config ? config->moveSpeed : 0.f) * dt;
-    } else if (hit->collider && hit->collider->gameObject().CompareTag("Car")) {
-        distanceTravelled += (config ? config->deltaSpeed : 0.f) * dt;
-    }  // anything else: the car stands this frame
-    const PathCreator* path = _pathCreator.get();
-    if (!path->hasPath()) return;
-    glm::vec3 position;
-    glm::quat rotation;
-    path->path().GetPointAndRotationAtDistance(distanceTravelled, position, rotation);
-    self.SetPosition(position);
-    self.SetRotation(rotation);
+void CarMechanics::OnDestroy() {
+    if (link_.traffic) link_.traffic->Unregister(*this);
 }
 
-void CarMechanics::UpdateTrail() {
-    if (!trail) return;
-    const Configurations* config = Configurations::Instance;
-    if (!config || !config->canPlayTrail) {
-        SetTrailActive(false);
-    } else if (!trail->activeSelf() && cantrigger) {
-        SetTrailActive(true);
-    }
+void CarMechanics::Start() {
+    started_ = true;
+    if (link_.traffic) link_.traffic->MarkStarted(*this);
 }
 
 void CarMechanics::SetTrailActive(bool value) {
-    if (trail) trail->SetActive(value);
+    if (!trail) return;
+    if (link_.traffic)
+        link_.traffic->SetTrail(*this, value);
+    else
+        trail->SetActive(value);
 }
 
 void CarMechanics::OnTriggerEnter(engine::Collider& other) {
@@ -148,4 +124,42 @@ engine::Routine CarMechanics::CanFollow(float seconds) {
 engine::Routine CarMechanics::ActiveTrail(float seconds) {
     co_await engine::WaitForSeconds(seconds);
     SetTrailActive(true);
+}
+
+// ---------------------------------------------------------------- fields
+
+CarDistance::operator float() const {
+    return link_.traffic ? link_.traffic->Distance(link_.id) : own_;
+}
+
+CarDistance& CarDistance::operator=(float value) {
+    if (link_.traffic)
+        link_.traffic->SetDistance(link_.id, value);
+    else
+        own_ = value;
+    return *this;
+}
+
+CarSwitch::operator bool() const {
+    return link_.traffic ? link_.traffic->Switch(link_.id, bit_) : own_;
+}
+
+CarSwitch& CarSwitch::operator=(bool value) {
+    if (link_.traffic)
+        link_.traffic->SetSwitch(link_.id, bit_, value);
+    else
+        own_ = value;
+    return *this;
+}
+
+PathCreator* CarPath::get() const {
+    return link_.traffic ? link_.traffic->Path(link_.id) : own_.get();
+}
+
+CarPath& CarPath::operator=(PathCreator* path) {
+    if (link_.traffic)
+        link_.traffic->SetPath(link_.id, path);
+    else
+        own_ = path;
+    return *this;
 }

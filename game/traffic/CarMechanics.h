@@ -1,18 +1,22 @@
 #pragma once
 #include <utility>
 
+#include "game/traffic/CarState.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
 class PathCreator;
 class StationData;
 namespace engine {
+class Collider;
 class GameObject;
 class Transform;
 }  // namespace engine
 
 // A car: drives its path, slows behind another car, stands before anything
 // else, and pays at every station it enters before taking a new path there.
+// While it is enabled its driving state lives in the Traffic's arrays, which
+// move every car of the frame at once; its fields read and write that state.
 class CarMechanics : public engine::Component {
 public:
     static constexpr float kLookAhead = 3.1f;
@@ -20,19 +24,22 @@ public:
     static constexpr float kShrinkTime = 0.5f;
 
     engine::GameObject* trail = nullptr;
-    engine::Ref<PathCreator> _pathCreator;
+    CarPath _pathCreator{link_};
     int _level = 1;
-    float distanceTravelled = 0;
-    bool canFollow = false;
+    CarDistance distanceTravelled{link_};
+    CarSwitch canFollow{link_, kCarCanFollow};
     float _money = 1.0f;
-    bool cantrigger = false;
+    CarSwitch cantrigger{link_, kCarCanTrigger};
     int layer = 0;  // layer mask of the look-ahead ray
     engine::Transform* RaycastPoint = nullptr;
-    bool selectedForMerge = false;
+    CarSwitch selectedForMerge{link_, kCarSelectedForMerge};
     int pathCounter = 0;
 
+    void Awake() override;
     void OnEnable() override;
-    void Update() override;
+    void OnDisable() override;
+    void Start() override;
+    void OnDestroy() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
     std::pair<float, PathCreator*> GetPathInfo() const;
@@ -40,11 +47,18 @@ public:
     void OnMerge();
     void GiveNewPathToCar(StationData& station);
 
-private:
-    engine::Collider* body_ = nullptr;  // its own collider, which its look-ahead skips
-    void Move();
-    void UpdateTrail();
+    // The collider the car's body is, kept out of the physics world: the
+    // traffic tests it. Null when the car has none.
+    engine::Collider* body() const { return body_; }
+    bool started() const { return started_; }
     void SetTrailActive(bool value);
+
+private:
+    friend class Traffic;
+
+    CarLink link_;
+    engine::Collider* body_ = nullptr;
+    bool started_ = false;
     engine::Routine CanTrigger(float seconds);
     engine::Routine CanFollow(float seconds);
     engine::Routine ActiveTrail(float seconds);

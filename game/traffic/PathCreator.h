@@ -6,6 +6,8 @@
 #include "platform/path/BezierPath.h"
 #include "platform/path/VertexPath.h"
 
+class Traffic;
+
 // A one-way bezier path on its own scene object. Cars read their position and
 // rotation along it; whether it may be driven depends on its object's own
 // active flag.
@@ -16,7 +18,14 @@ public:
     const engine::VertexPath& path() const { return *path_; }
     const engine::BezierPath& bezier() const { return bezier_; }
 
+    void OnDestroy() override;
+
 private:
+    friend class Traffic;
+
     engine::BezierPath bezier_;
     std::optional<engine::VertexPath> path_;
+    // The traffic's lane for this path, once a car has driven it.
+    Traffic* traffic_ = nullptr;
+    int lane_ = -1;
 };

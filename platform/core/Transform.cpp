@@ -67,9 +67,30 @@ Transform::~Transform() {
 }
 
 uint64_t Transform::hierarchyVersion() const {
-    uint64_t v = version_;
-    for (const Transform* t = parent_; t; t = t->parent_) v = std::max(v, t->version_);
+    uint64_t v = version();
+    for (const Transform* t = parent_; t; t = t->parent_) v = std::max(v, t->version());
     return v;
+}
+
+void Transform::SetSource(TransformSource* source, uint32_t id) {
+    source_ = source;
+    sourceId_ = id;
+}
+
+void Transform::FetchFromSource() const {
+    fetching_ = true;
+    source_->Bring(const_cast<Transform&>(*this), sourceId_);
+    fetching_ = false;
+}
+
+void Transform::Place(const glm::vec3& worldPosition, const glm::quat& worldRotation) {
+    const bool wasFetching = fetching_;
+    fetching_ = true;  // a source that reads the transform meanwhile must not recurse
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
+    Touch();
+    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation;
+    Touch();
+    fetching_ = wasFetching;
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -105,6 +126,7 @@ bool Transform::IsChildOf(const Transform& other) const {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle
+    Fetch();
     const glm::vec3 worldPos = position();
     const glm::quat worldRot = rotation();
     const glm::vec3 worldScale = lossyScale();
@@ -112,6 +134,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = newParent;
     Touch();
+    Notify(kTransformParent);
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -137,6 +160,7 @@ void Transform::SetAsLastSibling() {
 }
 
 glm::vec3 Transform::position() const {
+    Fetch();
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 
@@ -145,6 +169,7 @@ void Transform::SetPosition(const glm::vec3& world) {
 }
 
 glm::quat Transform::rotation() const {
+    Fetch();
     return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
 }
 
@@ -158,21 +183,25 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
 }
 
 glm::vec3 Transform::lossyScale() const {
+    Fetch();
     return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
+    Fetch();
     glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) *
                       glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.f), localScale_);
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    Fetch();
     const glm::vec3 p = localRotation_ * (localScale_ * local) + localPosition_;
     return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    Fetch();
     const glm::vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
     const glm::vec3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
     auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? 0.f : a / b; };

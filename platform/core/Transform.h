@@ -9,6 +9,29 @@
 namespace engine {
 
 class GameObject;
+class Transform;
+
+// The parts of a placement a write may change, as bits.
+enum TransformPart : uint8_t {
+    kTransformPosition = 1,
+    kTransformRotation = 2,
+    kTransformScale = 4,
+    kTransformParent = 8,
+};
+
+// Keeps a transform's world position and rotation elsewhere and writes them
+// in only when something reads or changes the transform: for many movers
+// whose placement changes every frame but is read far less often. Main thread
+// only, like every transform.
+class TransformSource {
+public:
+    virtual ~TransformSource() = default;
+    // Bring the transform up to date with Transform::Place; called before
+    // anything reads or changes it.
+    virtual void Bring(Transform& transform, uint32_t id) = 0;
+    // Something other than the source has just changed the transform.
+    virtual void Changed(uint32_t id, uint8_t parts) = 0;
+};
 
 // Rotation helpers in the engine's convention: +Y up, +Z forward, Euler
 // angles in degrees applied Z, then X, then Y.
@@ -37,20 +60,35 @@ public:
     int GetSiblingIndex() const;
     void SetAsLastSibling();
 
-    const glm::vec3& localPosition() const { return localPosition_; }
-    const glm::quat& localRotation() const { return localRotation_; }
-    const glm::vec3& localScale() const { return localScale_; }
+    const glm::vec3& localPosition() const {
+        Fetch();
+        return localPosition_;
+    }
+    const glm::quat& localRotation() const {
+        Fetch();
+        return localRotation_;
+    }
+    const glm::vec3& localScale() const {
+        Fetch();
+        return localScale_;
+    }
     void SetLocalPosition(const glm::vec3& p) {
+        Fetch();
         localPosition_ = p;
         Touch();
+        Notify(kTransformPosition);
     }
     void SetLocalRotation(const glm::quat& q) {
+        Fetch();
         localRotation_ = q;
         Touch();
+        Notify(kTransformRotation);
     }
     void SetLocalScale(const glm::vec3& s) {
+        Fetch();
         localScale_ = s;
         Touch();
+        Notify(kTransformScale);
     }
     glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
     void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
@@ -60,7 +98,10 @@ public:
     // So the largest version along a parent chain grows whenever anything
     // that places this transform in the world may have changed: caches of
     // world placement compare hierarchyVersion() instead of recomputing.
-    uint64_t version() const { return version_; }
+    uint64_t version() const {
+        Fetch();
+        return version_;
+    }
     uint64_t hierarchyVersion() const;
 
     glm::vec3 position() const;
@@ -81,7 +122,23 @@ public:
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
 
+    // Hands the world position and rotation to a source (null to take them
+    // back): it brings them in before each read or change, and hears of
+    // changes made by others. The transform keeps what was last brought.
+    void SetSource(TransformSource* source, uint32_t id);
+    TransformSource* source() const { return source_; }
+    // The source's write: the world position and rotation, by the arithmetic
+    // of SetPosition and SetRotation, without telling the source.
+    void Place(const glm::vec3& worldPosition, const glm::quat& worldRotation);
+
 private:
+    void Fetch() const {
+        if (source_ && !fetching_) FetchFromSource();
+    }
+    void FetchFromSource() const;
+    void Notify(uint8_t parts) {
+        if (source_ && !fetching_) source_->Changed(sourceId_, parts);
+    }
     void DetachFromParent();
     // Main thread only, like every other transform write.
     void Touch() { version_ = ++lastVersion_; }
@@ -95,6 +152,9 @@ private:
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
     uint64_t version_ = ++lastVersion_;
+    TransformSource* source_ = nullptr;
+    uint32_t sourceId_ = 0;
+    mutable bool fetching_ = false;
 };
 
 }  // namespace engine

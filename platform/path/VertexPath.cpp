@@ -74,6 +74,7 @@ VertexPath::VertexPath(const BezierPath& bezier, float spacing) {
             "VertexPath: the bezier path has no points; using a single point at the origin");
         AddVertex(glm::vec3(0.0f), glm::vec3(0.0f));
         FinishTangents();
+        FinishRotations();
         return;
     }
     const float finest = std::max(ControlNetLength(bezier) / kMaxVertices,
@@ -85,6 +86,7 @@ VertexPath::VertexPath(const BezierPath& bezier, float spacing) {
     }
     Sample(bezier, spacing);
     FinishTangents();
+    FinishRotations();
 }
 
 // Walks the curve in small steps, measuring arc length, and drops a vertex each
@@ -155,6 +157,48 @@ void VertexPath::FinishTangents() {
     verticesPerUnit_ = length_ > 0.0f ? static_cast<float>(n - 1) / length_ : 0.0f;
 }
 
+namespace {
+
+// The angle of the rotation that turns a into b.
+float AngleBetween(const glm::quat& a, const glm::quat& b) {
+    const float d = std::min(1.0f, std::fabs(glm::dot(a, b)));
+    return 2.0f * std::acos(d);
+}
+
+}  // namespace
+
+// Each vertex's rotation, and how far the rotations between it and the next spread from it:
+// sampled along the gap, doubled, and padded for the samples' own rounding.
+void VertexPath::FinishRotations() {
+    const size_t n = points_.size();
+    rotations_.resize(n);
+    spreads_.assign(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) rotations_[i] = LookRotation(tangents_[i]);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        longestGap_ = std::max(longestGap_, distances_[i + 1] - distances_[i]);
+        float spread = AngleBetween(rotations_[i], rotations_[i + 1]);
+        for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+            spread = std::max(spread, AngleBetween(rotations_[i], RotationAt({i, t, 0.0f})));
+        const glm::vec3 chord = SafeNormalize(points_[i + 1] - points_[i]);
+        if (chord != glm::vec3(0.0f))
+            spread = std::max(spread, AngleBetween(rotations_[i], LookRotation(chord)));
+        spreads_[i] = 2.0f * spread + 1.0e-4f;
+    }
+    if (n > 1) spreads_[n - 1] = spreads_[n - 2];
+}
+
+const glm::quat& VertexPath::VertexRotation(size_t i) const {
+    return rotations_[std::min(i, rotations_.size() - 1)];
+}
+
+float VertexPath::RotationSpread(size_t i) const {
+    return spreads_[std::min(i, spreads_.size() - 1)];
+}
+
+glm::quat VertexPath::RotationAt(const Place& place) const {
+    return LookRotation(DirectionAt(place));
+}
+
 glm::vec3 VertexPath::GetPoint(int i) const {
     const int clamped = std::clamp(i, 0, NumPoints() - 1);
     if (clamped != i)
@@ -210,12 +254,12 @@ size_t VertexPath::VertexAtOrBefore(float r) const {
 }
 
 VertexPath::Place VertexPath::Locate(float d, EndOfPath end) const {
-    if (points_.size() < 2) return {0, 0.0f};
+    if (points_.size() < 2) return {0, 0.0f, 0.0f};
     const float r = OnPath(d, end);
     const size_t index = std::min(VertexAtOrBefore(r), points_.size() - 2);
     const float gap = distances_[index + 1] - distances_[index];
     const float t = gap > 0.0f ? std::clamp((r - distances_[index]) / gap, 0.0f, 1.0f) : 0.0f;
-    return {index, t};
+    return {index, t, r};
 }
 
 glm::vec3 VertexPath::PointAt(const Place& place) const {
@@ -242,14 +286,14 @@ glm::vec3 VertexPath::GetDirectionAtDistance(float d, EndOfPath end) const {
 }
 
 glm::quat VertexPath::GetRotationAtDistance(float d, EndOfPath end) const {
-    return LookRotation(GetDirectionAtDistance(d, end));
+    return RotationAt(Locate(d, end));
 }
 
 void VertexPath::GetPointAndRotationAtDistance(float d, glm::vec3& point, glm::quat& rotation,
                                                EndOfPath end) const {
     const Place place = Locate(d, end);
     point = PointAt(place);
-    rotation = LookRotation(DirectionAt(place));
+    rotation = RotationAt(place);
 }
 
 }  // namespace engine

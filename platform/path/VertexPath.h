@@ -43,24 +43,39 @@ public:
     void GetPointAndRotationAtDistance(float d, glm::vec3& point, glm::quat& rotation,
                                        EndOfPath end = EndOfPath::Loop) const;
 
-private:
+    // Where a distance lies between two vertices, for a mover that keeps it and reads the
+    // point now and the rotation only if it needs it: the results equal the calls above.
     struct Place {
-        size_t index;  // the vertex at or before the distance
-        float t;       // fraction of the way to the next vertex
+        size_t index = 0;  // the vertex at or before the distance
+        float t = 0;       // fraction of the way to the next vertex
+        float along = 0;   // the distance, mapped onto [0, length]
     };
+    Place Locate(float d, EndOfPath end = EndOfPath::Loop) const;
+    // The distance Locate mapped d onto, within [0, length].
+    float OnPath(float d, EndOfPath end = EndOfPath::Loop) const;
+    glm::vec3 PointAt(const Place& place) const;
+    glm::quat RotationAt(const Place& place) const;
+    // The rotation at vertex i, made once with the path (i is clamped), and an upper bound
+    // in radians of how far the rotation anywhere between vertex i and the next turns from it.
+    const glm::quat& VertexRotation(size_t i) const;
+    float RotationSpread(size_t i) const;
+    // The longest gap between neighbouring vertices.
+    float LongestGap() const { return longestGap_; }
 
+private:
     void Sample(const BezierPath& bezier, float spacing);
     void AddVertex(const glm::vec3& point, const glm::vec3& tangent);
     void FinishTangents();
-    float OnPath(float d, EndOfPath end) const;
-    Place Locate(float d, EndOfPath end) const;
+    void FinishRotations();
     size_t VertexAtOrBefore(float r) const;
-    glm::vec3 PointAt(const Place& place) const;
     glm::vec3 DirectionAt(const Place& place) const;
 
     std::vector<glm::vec3> points_;
     std::vector<glm::vec3> tangents_;
     std::vector<float> distances_;
+    std::vector<glm::quat> rotations_;
+    std::vector<float> spreads_;
+    float longestGap_ = 0.0f;
     float length_ = 0.0f;
     float verticesPerUnit_ = 0.0f;  // from the mean gap: a first guess of a vertex index
 };

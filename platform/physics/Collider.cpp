@@ -10,6 +10,13 @@ namespace engine {
 Collider::~Collider() {
     // Normally gone already through OnDisable; this covers teardown paths that skip it.
     if (world_) world_->Remove(*this);
+    if (outsideOf_) outsideOf_->LeaveOutside(*this);
+}
+
+void Collider::KeepOutsideWorld() {
+    if (keptOutside_) return;
+    keptOutside_ = true;
+    if (world_) world_->MoveOutside(*this);
 }
 
 glm::vec4 Collider::shapeSettings() const {
@@ -17,11 +24,15 @@ glm::vec4 Collider::shapeSettings() const {
 }
 
 void Collider::OnEnable() {
-    engine().physics().Add(*this);
+    if (keptOutside_)
+        engine().physics().JoinOutside(*this);
+    else
+        engine().physics().Add(*this);
 }
 
 void Collider::OnDisable() {
     if (world_) world_->Remove(*this);
+    if (outsideOf_) outsideOf_->LeaveOutside(*this);
 }
 
 }  // namespace engine

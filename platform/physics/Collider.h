@@ -30,6 +30,18 @@ public:
     // The world this collider is registered with, or null.
     PhysicsWorld* attachedWorld() const { return world_; }
 
+    // Keeps the collider out of its world's grid and ray casts: an owner that
+    // places many look-alike bodies itself (see PhysicsWorld::OutsideBodies)
+    // tests them and finds their trigger contacts. It still takes a serial
+    // from the world each time it is enabled, so its contacts sort as they
+    // would inside. Once set, it stays.
+    void KeepOutsideWorld();
+    bool keptOutside() const { return keptOutside_; }
+    // Renewed at every registration, inside or outside the world.
+    uint32_t serial() const { return serial_; }
+    // Enabled on an active object and known to a world, inside or outside.
+    bool joined() const { return world_ != nullptr || outsideOf_ != nullptr; }
+
     void OnEnable() override;
     void OnDisable() override;
 
@@ -43,6 +55,8 @@ private:
     friend class PhysicsWorld;
 
     PhysicsWorld* world_ = nullptr;
+    PhysicsWorld* outsideOf_ = nullptr;  // joined, but kept outside this world
+    bool keptOutside_ = false;
     int slot_ = -1;        // index in the world's collider list
     int proxy_ = -1;       // index of its snapshot in the world
     uint32_t serial_ = 0;  // new at every registration, so re-entry reads as new

@@ -43,6 +43,10 @@ uint64_t PairKey(uint32_t s1, uint32_t s2) {
     return (lo << 32) | hi;
 }
 
+bool SameBounds(const Bounds& a, const Bounds& b) {
+    return a.min == b.min && a.max == b.max;
+}
+
 // Slab test of the ray against an axis-aligned box: a cheap first cut before
 // the exact shape test.
 bool RayMeetsBounds(const Bounds& b, const glm::vec3& origin, const glm::vec3& inverseDir,
@@ -76,14 +80,53 @@ PhysicsWorld::~PhysicsWorld() {
 
 // ---------------------------------------------------------------- membership
 
+uint32_t PhysicsWorld::TakeSerial() {
+    if (++nextSerial_ == 0) ++nextSerial_;
+    return nextSerial_;
+}
+
+uint64_t PhysicsWorld::ContactKey(uint32_t serialA, uint32_t serialB) {
+    return PairKey(serialA, serialB);
+}
+
+Bounds PhysicsWorld::LooseBounds(const ColliderShape& shape) {
+    return Loosened(shape.bounds());
+}
+
+void PhysicsWorld::JoinOutside(Collider& c) {
+    if (c.outsideOf_ == this) return;
+    if (c.world_) c.world_->Remove(c);
+    if (c.outsideOf_) c.outsideOf_->LeaveOutside(c);
+    c.outsideOf_ = this;
+    c.serial_ = TakeSerial();
+    if (outside_) outside_->BodyJoined(c);
+}
+
+void PhysicsWorld::LeaveOutside(Collider& c) {
+    if (c.outsideOf_ != this) return;
+    c.outsideOf_ = nullptr;
+    if (outside_) outside_->BodyLeft(c);
+}
+
+// A collider already in the world keeps its serial as it moves outside: to
+// its contacts it is the same registration.
+void PhysicsWorld::MoveOutside(Collider& c) {
+    if (c.world_ != this) return;
+    const uint32_t serial = c.serial_;
+    Remove(c);
+    c.outsideOf_ = this;
+    c.serial_ = serial;
+    if (outside_) outside_->BodyJoined(c);
+}
+
 void PhysicsWorld::Add(Collider& c) {
     if (c.world_ == this) return;
     if (c.world_) c.world_->Remove(c);
+    if (c.outsideOf_) c.outsideOf_->LeaveOutside(c);
     c.world_ = this;
     c.slot_ = static_cast<int>(colliders_.size());
     colliders_.push_back(&c);
-    if (++nextSerial_ == 0) ++nextSerial_;
-    c.serial_ = nextSerial_;
+    c.serial_ = TakeSerial();
     uint32_t index;
     if (freeProxies_.empty()) {
         index = static_cast<uint32_t>(proxies_.size());
@@ -101,6 +144,7 @@ void PhysicsWorld::Remove(Collider& c) {
     if (c.world_ != this) return;
     const uint32_t index = static_cast<uint32_t>(c.proxy_);
     Proxy& p = proxies_[index];
+    if (p.trigger) ++triggerVersion_;
     p.collider = nullptr;
     p.valid = false;
     grid_.Remove(index);
@@ -126,6 +170,7 @@ void PhysicsWorld::Clear() {
     freeProxies_.clear();
     triggers_.clear();
     grid_.Clear();
+    ++triggerVersion_;
     found_.clear();
     contacts_.clear();
     nextContacts_.clear();
@@ -134,7 +179,20 @@ void PhysicsWorld::Clear() {
 
 bool PhysicsWorld::InWorld(const Ref<Collider>& collider, uint32_t serial) const {
     const Collider* c = collider.get();
-    return c && c->world_ == this && c->serial_ == serial;
+    return c && (c->world_ == this || c->outsideOf_ == this) && c->serial_ == serial;
+}
+
+PhysicsWorld::TriggerView PhysicsWorld::View(uint32_t index) const {
+    const Proxy& p = proxies_[index];
+    return {index, p.serial, p.collider, &p.shape, &p.bounds};
+}
+
+std::optional<PhysicsWorld::TriggerView> PhysicsWorld::Trigger(uint32_t handle,
+                                                               uint32_t serial) const {
+    if (handle >= proxies_.size()) return std::nullopt;
+    const Proxy& p = proxies_[handle];
+    if (!p.collider || !p.valid || !p.trigger || p.serial != serial) return std::nullopt;
+    return View(handle);
 }
 
 // ---------------------------------------------------------------- snapshot
@@ -150,11 +208,14 @@ bool Same(const glm::vec4& a, const glm::vec4& b) {
 // Takes the collider's volume as it stands now and files it in the grid.
 void PhysicsWorld::Measure(Collider& c, uint32_t index) {
     Proxy& p = proxies_[index];
+    const bool wasTrigger = p.trigger && p.valid;
     p.collider = &c;
     p.object = &c.gameObject();
     p.serial = c.serial_;
     p.trigger = c.isTrigger;
     p.layerBit = LayerBit(p.object->layer);
+    const Bounds before = p.bounds;
+    const bool wasValid = p.valid;
     p.shape = c.worldShape();
     p.valid = p.shape.IsFinite();
     sources_[index] = {c.transform().hierarchyVersion(), c.center, c.shapeSettings()};
@@ -162,8 +223,12 @@ void PhysicsWorld::Measure(Collider& c, uint32_t index) {
         p.bounds = Loosened(p.shape.bounds());
         grid_.Place(index, p.bounds);
         c.warnedNonFinite_ = false;
+        if (p.trigger != wasTrigger || (p.trigger && (!wasValid || !SameBounds(before, p.bounds))))
+            ++triggerVersion_;
+        if (!p.trigger) solidLayers_ |= p.layerBit;
         return;
     }
+    if (p.trigger || wasTrigger) ++triggerVersion_;
     grid_.Remove(index);
     if (!c.warnedNonFinite_) {
         c.warnedNonFinite_ = true;
@@ -183,6 +248,7 @@ void PhysicsWorld::Snapshot() {
     const bool refile = grid_.CellSizePending();
     if (refile) grid_.Clear();
     triggers_.clear();
+    solidLayers_ = 0;
     for (Collider* c : colliders_) {
         const uint32_t index = static_cast<uint32_t>(c->proxy_);
         Proxy& p = proxies_[index];
@@ -190,11 +256,13 @@ void PhysicsWorld::Snapshot() {
             Measure(*c, index);
         } else {
             // Flag and layer may change without moving anything.
+            if (p.trigger != c->isTrigger) ++triggerVersion_;
             p.trigger = c->isTrigger;
             p.layerBit = LayerBit(p.object->layer);
             if (refile && p.valid) grid_.Place(index, p.bounds);
         }
         if (p.valid && p.trigger) triggers_.push_back(index);
+        if (p.valid && !p.trigger) solidLayers_ |= p.layerBit;
     }
     grid_.FitOccupied();
 }
@@ -213,9 +281,28 @@ void PhysicsWorld::Step() {
     stepping_ = true;
     Snapshot();
     FindContacts();
+    outsideEvents_.clear();
+    if (outside_) outside_->StepBodies(*this, outsideEvents_);
     DiffContacts();
+    MergeOutsideEvents();
     Deliver();
     stepping_ = false;
+}
+
+// The outside owner's events join the world's own, in one key order.
+void PhysicsWorld::MergeOutsideEvents() {
+    if (outsideEvents_.empty()) return;
+    merged_.clear();
+    size_t i = 0;
+    for (const OutsideContact& o : outsideEvents_) {
+        while (i < events_.size() && events_[i].contact.key < o.key)
+            merged_.push_back(std::move(events_[i++]));
+        merged_.push_back({{o.key, Ref<Collider>(o.trigger), Ref<Collider>(o.body), o.triggerSerial,
+                            o.bodySerial},
+                           o.enter});
+    }
+    while (i < events_.size()) merged_.push_back(std::move(events_[i++]));
+    events_.swap(merged_);
 }
 
 void PhysicsWorld::FindContacts() {

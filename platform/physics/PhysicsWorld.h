@@ -21,6 +21,38 @@ namespace engine {
 // gone at once.
 class PhysicsWorld {
 public:
+    // A trigger contact of a body kept outside the world, as its owner found it.
+    struct OutsideContact {
+        uint64_t key = 0;  // ContactKey of the two serials: events are delivered in its order
+        Collider* trigger = nullptr;
+        uint32_t triggerSerial = 0;
+        Collider* body = nullptr;
+        uint32_t bodySerial = 0;
+        bool enter = true;  // else the contact ended
+    };
+    // The owner of the bodies kept outside (Collider::KeepOutsideWorld): it
+    // places and tests them itself, and at each Step reports their trigger
+    // contacts that began or ended, which the world delivers with its own in
+    // key order. One owner per world.
+    class OutsideBodies {
+    public:
+        virtual ~OutsideBodies() = default;
+        // Called by Step after the world has measured its own colliders and
+        // before any trigger callback; appends events in key order.
+        virtual void StepBodies(PhysicsWorld& world, std::vector<OutsideContact>& events) = 0;
+        // A body kept outside was enabled (with a fresh serial) or disabled.
+        virtual void BodyJoined(Collider& body) = 0;
+        virtual void BodyLeft(Collider& body) = 0;
+    };
+    // A trigger volume as the last step measured it.
+    struct TriggerView {
+        uint32_t handle = 0;  // stays valid while Trigger(handle, serial) finds it
+        uint32_t serial = 0;
+        Collider* collider = nullptr;
+        const ColliderShape* shape = nullptr;
+        const Bounds* bounds = nullptr;  // loosened as the world's own tests use them
+    };
+
     PhysicsWorld() = default;
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -67,6 +99,30 @@ public:
     // Called by Collider when it is enabled and disabled.
     void Add(Collider& collider);
     void Remove(Collider& collider);
+    void JoinOutside(Collider& collider);
+    void LeaveOutside(Collider& collider);
+    void MoveOutside(Collider& collider);
+
+    void SetOutsideBodies(OutsideBodies* owner) { outside_ = owner; }
+    OutsideBodies* outsideBodies() const { return outside_; }
+    // A registration serial, from the counter every collider's comes from.
+    uint32_t TakeSerial();
+    // The order key of a contact between two serials.
+    static uint64_t ContactKey(uint32_t serialA, uint32_t serialB);
+    // The bounds the world's own contact tests compare: the shape's, grown by a hair.
+    static Bounds LooseBounds(const ColliderShape& shape);
+
+    // Every trigger volume of the last step.
+    template <class F>
+    void ForEachTrigger(F&& visit) const {
+        for (uint32_t t : triggers_) visit(View(t));
+    }
+    // The trigger if it is still the one that handle and serial named, else none.
+    std::optional<TriggerView> Trigger(uint32_t handle, uint32_t serial) const;
+    // Grows whenever a trigger volume joins, leaves, moves or changes.
+    uint64_t triggerVersion() const { return triggerVersion_; }
+    // Whether a collider that is not a trigger may be on any layer of the mask.
+    bool MayHaveSolidsOn(int layerMask) const { return (solidLayers_ & layerMask) != 0; }
 
 private:
     // A collider as it stood at the last step, under the index it keeps while in the world.
@@ -117,6 +173,8 @@ private:
     void Deliver();
     void DeliverTo(const TriggerEvent& event, bool toA);
     bool InWorld(const Ref<Collider>& collider, uint32_t serial) const;
+    TriggerView View(uint32_t index) const;
+    void MergeOutsideEvents();
     bool Accepts(const Proxy& p, int layerMask, bool hitTriggers) const;
 
     template <class F>
@@ -134,6 +192,11 @@ private:
     std::vector<Contact> contacts_;  // sorted by key
     std::vector<Contact> nextContacts_;
     std::vector<TriggerEvent> events_;
+    std::vector<OutsideContact> outsideEvents_;
+    std::vector<TriggerEvent> merged_;
+    OutsideBodies* outside_ = nullptr;
+    uint64_t triggerVersion_ = 0;
+    int solidLayers_ = 0;
     uint32_t nextSerial_ = 0;
     bool stepping_ = false;
 };

@@ -1,0 +1,724 @@
+#include "game/traffic/Traffic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "game/traffic/CarMechanics.h"
+#include "game/traffic/Configurations.h"
+#include "game/traffic/PathCreator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/LayerMask.h"
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Room for the rounding of the exact tests in the cheap cuts before them.
+constexpr float kCutSlack = 1e-3f;
+
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The physics world's unit direction: a zero or non-finite one casts nothing.
+bool Normalized(const glm::vec3& v, glm::vec3& out) {
+    if (!Finite(v)) return false;
+    const float len = glm::length(v);
+    if (!(len > 1e-12f) || !std::isfinite(len)) return false;
+    out = v / len;
+    return true;
+}
+
+int LayerBit(int layer) {
+    return layer >= 0 && layer < engine::LayerMask::kLayerCount ? static_cast<int>(1u << layer) : 0;
+}
+
+// Cars on a lane are bounded at scales from 0 to 1.
+bool ScaleFits(const glm::vec3& s) {
+    return s.x >= 0.f && s.x <= 1.f && s.y >= 0.f && s.y <= 1.f && s.z >= 0.f && s.z <= 1.f;
+}
+
+bool IsIdentity(const engine::Transform& t) {
+    return t.localPosition() == glm::vec3(0.f) && t.localScale() == glm::vec3(1.f) &&
+           t.localRotation() == glm::quat(1.f, 0.f, 0.f, 0.f);
+}
+
+// Distance from p to the segment from a along the unit u for `length`.
+float DistanceToSegment(const glm::vec3& p, const glm::vec3& a, const glm::vec3& u, float length) {
+    const float along = std::clamp(glm::dot(p - a, u), 0.f, length);
+    return glm::length(p - (a + along * u));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lifetime
+
+Traffic& Traffic::Of(engine::Engine& e) {
+    if (auto* existing = dynamic_cast<Traffic*>(e.physics().outsideBodies())) return *existing;
+    engine::GameObject& object = e.CreateObject("Traffic");
+    e.DontDestroyOnLoad(object);
+    Traffic& traffic = object.AddComponent<Traffic>();
+    // Known to the world at once: a car inside a scene build may need it before it wakes.
+    traffic.world_ = &e.physics();
+    e.physics().SetOutsideBodies(&traffic);
+    return traffic;
+}
+
+Traffic::Traffic() = default;
+
+Traffic::~Traffic() {
+    if (world_ && world_->outsideBodies() == this) world_->SetOutsideBodies(nullptr);
+}
+
+void Traffic::OnDisable() {
+    DetachAll();
+}
+
+void Traffic::OnDestroy() {
+    DetachAll();
+    if (world_ && world_->outsideBodies() == this) world_->SetOutsideBodies(nullptr);
+    world_ = nullptr;
+}
+
+// Every car takes its state back and its transform is written once more.
+void Traffic::DetachAll() {
+    for (Link& l : links_)
+        if (l.car) Unregister(*l.car);
+}
+
+uint32_t Traffic::NewSlot() {
+    if (!freeSlots_.empty()) {
+        const uint32_t id = freeSlots_.back();
+        freeSlots_.pop_back();
+        return id;
+    }
+    cars_.emplace_back();
+    links_.emplace_back();
+    return static_cast<uint32_t>(cars_.size() - 1);
+}
+
+void Traffic::Register(CarMechanics& car) {
+    if (car.link_.traffic) return;
+    if (!world_) world_ = &engine().physics();
+    const uint32_t id = NewSlot();
+    Car& c = cars_[id];
+    Link& l = links_[id];
+    c = Car{};
+    l.car = &car;
+    l.transform = &car.transform();
+    l.body = car.body();
+    l.trail = car.trail;
+    l.dirtyParts = 0;
+    l.contacts.clear();
+    c.flags = kLive;
+    if (car.started_) c.flags |= kStarted;
+    if (car.canFollow.own_) c.flags |= kCarCanFollow;
+    if (car.cantrigger.own_) c.flags |= kCarCanTrigger;
+    if (car.selectedForMerge.own_) c.flags |= kCarSelectedForMerge;
+    if (car.gameObject().CompareTag("Car")) c.flags |= kCarTag;
+    if (l.trail && l.trail->activeSelf()) {
+        c.flags |= kTrailOn;
+        ++trailsOn_;
+    }
+    c.distance = car.distanceTravelled.own_;
+    c.mask = car.layer;
+    c.layerBit = LayerBit(car.gameObject().layer);
+    solidMask_ |= car.layer;
+    if (l.body) {
+        bodies_[l.body] = id;
+        if (l.body->joined()) c.flags |= kHasBody;
+    }
+    ReadGeometry(id);
+    c.path = LaneOf(car._pathCreator.own_.get());
+    ReadPose(id);
+    MakeFree(id);
+    car.link_ = {this, id};
+    l.transform->SetSource(this, id);
+    ++live_;
+}
+
+void Traffic::Unregister(CarMechanics& car) {
+    if (car.link_.traffic != this) return;
+    const uint32_t id = car.link_.id;
+    Car& c = cars_[id];
+    Link& l = links_[id];
+    Bring(*l.transform, id);
+    l.transform->SetSource(nullptr, 0);
+    car.distanceTravelled.own_ = c.distance;
+    car.canFollow.own_ = (c.flags & kCarCanFollow) != 0;
+    car.cantrigger.own_ = (c.flags & kCarCanTrigger) != 0;
+    car.selectedForMerge.own_ = (c.flags & kCarSelectedForMerge) != 0;
+    car._pathCreator.own_ = Path(id);
+    car.link_ = {};
+    Unlist(id);
+    if (c.flags & kTrailOn) --trailsOn_;
+    if (l.body) bodies_.erase(l.body);
+    l = Link{};
+    c.flags = 0;
+    freeSlots_.push_back(id);
+    --live_;
+}
+
+void Traffic::MarkStarted(CarMechanics& car) {
+    if (car.link_.traffic == this) cars_[car.link_.id].flags |= kStarted;
+}
+
+// Only a change is passed on: the trail object is activated or deactivated
+// by nothing else, so the bit knows its state.
+void Traffic::SetTrail(CarMechanics& car, bool on) {
+    if (car.link_.traffic != this) return;
+    const uint32_t id = car.link_.id;
+    Car& c = cars_[id];
+    engine::GameObject* trail = links_[id].trail;
+    if (!trail || ((c.flags & kTrailOn) != 0) == on) return;
+    c.flags = on ? c.flags | kTrailOn : c.flags & ~kTrailOn;
+    on ? ++trailsOn_ : --trailsOn_;
+    trail->SetActive(on);
+}
+
+void Traffic::SetSwitch(uint32_t id, CarBit bit, bool on) {
+    Car& c = cars_[id];
+    c.flags = on ? c.flags | bit : c.flags & ~static_cast<uint32_t>(bit);
+}
+
+PathCreator* Traffic::Path(uint32_t id) const {
+    const int32_t lane = cars_[id].path;
+    return lane < 0 ? nullptr : map_.lanes()[static_cast<size_t>(lane)].path.get();
+}
+
+void Traffic::SetPath(uint32_t id, PathCreator* path) {
+    cars_[id].path = LaneOf(path);
+}
+
+int32_t Traffic::LaneOf(PathCreator* path) {
+    if (!path) return -1;
+    if (path->traffic_ == this && path->lane_ >= 0 &&
+        map_.lanes()[static_cast<size_t>(path->lane_)].path.get() == path)
+        return path->lane_;
+    path->traffic_ = this;
+    path->lane_ = map_.AddLane(*path);
+    return path->lane_;
+}
+
+// Cars standing on the path are written where they stand and left free of it
+// before its vertices go; the lane is built again from the new ones.
+void Traffic::PathChanging(PathCreator& path) {
+    if (path.traffic_ != this || path.lane_ < 0) return;
+    LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(path.lane_)];
+    const std::vector<uint32_t> standing = lane.cars;
+    for (uint32_t id : standing) {
+        if (id == LaneMap::kNoCar) continue;
+        RotationOf(id);
+        Bring(*links_[id].transform, id);
+        MakeFree(id);
+    }
+    map_.ClearLane(path.lane_);
+}
+
+void Traffic::PathChanged(PathCreator& path) {
+    if (path.traffic_ != this || path.lane_ < 0) return;
+    map_.RebuildLane(path.lane_);
+}
+
+// ---------------------------------------------------------------- poses
+
+// The look-ahead point and the box, and whether the car can be placed from its
+// arrays: its transform's parents must leave world and local placement equal,
+// and its eye must be its own child, as the car templates make them.
+void Traffic::ReadGeometry(uint32_t id) {
+    Car& c = cars_[id];
+    Link& l = links_[id];
+    const CarMechanics& car = *l.car;
+    bool plain = car.RaycastPoint && car.RaycastPoint->parent() == l.transform;
+    for (const engine::Transform* t = l.transform->parent(); t && plain; t = t->parent())
+        plain = IsIdentity(*t);
+    const auto* box = dynamic_cast<const engine::BoxCollider*>(l.body);
+    if (l.body && (!box || l.body->isTrigger)) plain = false;
+    if (car.RaycastPoint && car.RaycastPoint->parent() == l.transform) {
+        l.eye = car.RaycastPoint->localPosition();
+        l.eyeRotation = car.RaycastPoint->localRotation();
+    }
+    if (box) {
+        l.boxCenter = box->center;
+        l.boxSize = box->size;
+    }
+    c.flags = plain ? c.flags & ~kTransformed : c.flags | kTransformed;
+    if (!plain) return;
+    LaneMap::CarBounds b;
+    b.known = true;
+    b.eyeMin = glm::min(glm::vec3(0.f), l.eye);
+    b.eyeMax = glm::max(glm::vec3(0.f), l.eye);
+    b.forward = l.eyeRotation * glm::vec3(0, 0, 1);
+    b.reach = CarMechanics::kLookAhead;
+    const glm::vec3 half = 0.5f * glm::abs(l.boxSize);
+    b.boxMin = glm::min(glm::vec3(0.f), glm::min(l.boxCenter - half, l.boxCenter + half));
+    b.boxMax = glm::max(glm::vec3(0.f), glm::max(l.boxCenter - half, l.boxCenter + half));
+    map_.SetCarBounds(b);
+}
+
+// The pose as the transform has it, for a car placed by something else.
+void Traffic::ReadPose(uint32_t id) {
+    Car& c = cars_[id];
+    Link& l = links_[id];
+    c.position = l.transform->position();
+    l.rotation = l.transform->rotation();
+    c.scale = l.transform->lossyScale();
+    c.flags = (c.flags | kRotation) & ~kShape;
+    UpdateExtents(id);
+}
+
+// How far from its position a car's ray and box can get, at its scale.
+void Traffic::UpdateExtents(uint32_t id) {
+    Car& c = cars_[id];
+    Link& l = links_[id];
+    if (c.flags & kTransformed) {
+        const glm::vec3 eye = l.car->RaycastPoint ? l.car->RaycastPoint->position() : c.position;
+        c.reach = glm::length(eye - c.position) + CarMechanics::kLookAhead;
+        if (l.body) {
+            const engine::ColliderShape& s = ShapeOf(id);
+            c.radius = glm::length(s.center - c.position) + glm::length(s.halfExtents) +
+                       (s.kind == engine::ShapeKind::Sphere ? s.radius : 0.f);
+        }
+        return;
+    }
+    c.reach = glm::length(c.scale * l.eye) + CarMechanics::kLookAhead;
+    c.radius = glm::length(c.scale * l.boxCenter) + glm::length(c.scale * l.boxSize * 0.5f);
+}
+
+const glm::quat& Traffic::RotationOf(uint32_t id) {
+    Car& c = cars_[id];
+    Link& l = links_[id];
+    if (!(c.flags & kRotation)) {
+        const LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(c.lane)];
+        l.rotation = lane.vertices->RotationAt({c.vertex, c.t, c.along});
+        c.flags |= kRotation;
+    }
+    return l.rotation;
+}
+
+// The box as the physics world would have measured it at the pose.
+const engine::ColliderShape& Traffic::ShapeOf(uint32_t id) {
+    Car& c = cars_[id];
+    Link& l = links_[id];
+    if (c.flags & kShape) return l.shape;
+    if (!l.body) {
+        l.shape = engine::ColliderShape::Box(c.position, glm::mat3(1.f), glm::vec3(0.f));
+    } else if ((c.flags & kTransformed) || c.lane < 0) {
+        l.shape = l.body->worldShape();
+    } else {
+        const glm::quat& rotation = RotationOf(id);
+        l.shape = engine::ColliderShape::Box(rotation * (c.scale * l.boxCenter) + c.position,
+                                             glm::mat3_cast(glm::normalize(rotation)),
+                                             l.boxSize * c.scale * 0.5f);
+    }
+    c.flags |= kShape;
+    return l.shape;
+}
+
+void Traffic::Bring(engine::Transform& transform, uint32_t id) {
+    Car& c = cars_[id];
+    if (!(c.flags & kStale)) return;
+    transform.Place(c.position, RotationOf(id));
+    c.flags &= ~kStale;
+}
+
+void Traffic::Changed(uint32_t id, uint8_t parts) {
+    Car& c = cars_[id];
+    if (!(c.flags & kLive)) return;
+    links_[id].dirtyParts |= parts;
+    if (c.flags & kDirty) return;
+    c.flags |= kDirty;
+    dirty_.push_back(id);
+}
+
+// What others did to the cars' transforms since the last step becomes their
+// pose now, as the world would have measured it now.
+void Traffic::ApplyDirty() {
+    for (uint32_t id : dirty_) {
+        Car& c = cars_[id];
+        Link& l = links_[id];
+        if (!(c.flags & kDirty)) continue;
+        c.flags &= ~kDirty;
+        const uint8_t parts = std::exchange(l.dirtyParts, 0);
+        if (parts & engine::kTransformParent) ReadGeometry(id);
+        if (parts &
+            (engine::kTransformPosition | engine::kTransformRotation | engine::kTransformParent)) {
+            ReadPose(id);
+            MakeFree(id);
+            continue;
+        }
+        c.scale = l.transform->lossyScale();
+        c.flags &= ~kShape;
+        UpdateExtents(id);
+        if (c.lane >= 0 && !ScaleFits(c.scale)) {
+            RotationOf(id);
+            MakeFree(id);
+        }
+    }
+    dirty_.clear();
+}
+
+// ---------------------------------------------------------------- lists
+
+void Traffic::Unlist(uint32_t id) {
+    Car& c = cars_[id];
+    if (!(c.flags & kListed)) return;
+    c.flags &= ~kListed;
+    if (c.lane >= 0) {
+        LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(c.lane)];
+        lane.cars[c.slot] = LaneMap::kNoCar;
+        MarkUnsorted(c.lane);
+        c.lane = -1;
+        return;
+    }
+    const uint32_t last = free_.back();
+    free_[c.slot] = last;
+    cars_[last].slot = c.slot;
+    free_.pop_back();
+}
+
+void Traffic::MakeFree(uint32_t id) {
+    Car& c = cars_[id];
+    if ((c.flags & kListed) && c.lane < 0) return;
+    // Its pose must outlive the lane's place: the transform is written now,
+    // and it is read from there as long as the car stands off every lane.
+    if (c.lane >= 0) RotationOf(id);
+    if (c.flags & kStale) Bring(*links_[id].transform, id);
+    c.flags &= ~kShape;
+    Unlist(id);
+    c.flags |= kListed;
+    c.slot = static_cast<uint32_t>(free_.size());
+    free_.push_back(id);
+}
+
+void Traffic::StandOnLane(uint32_t id, int32_t lane, const engine::VertexPath::Place& place) {
+    Car& c = cars_[id];
+    if (!(c.flags & kListed) || c.lane != lane) {
+        Unlist(id);
+        LaneMap::Lane& l = map_.lanes()[static_cast<size_t>(lane)];
+        c.flags |= kListed;
+        c.lane = lane;
+        c.slot = static_cast<uint32_t>(l.cars.size());
+        l.cars.push_back(id);
+        l.keys.push_back(place.along);
+        MarkUnsorted(lane);
+    } else {
+        LaneMap::Lane& l = map_.lanes()[static_cast<size_t>(lane)];
+        const float before = l.keys[c.slot];
+        l.keys[c.slot] = place.along;
+        if (place.along < before)
+            MarkUnsorted(lane);
+        else if (c.slot + 1 < l.keys.size() && place.along > l.keys[c.slot + 1])
+            MarkUnsorted(lane);
+    }
+    c.along = place.along;
+    c.vertex = static_cast<uint32_t>(place.index);
+    c.t = place.t;
+}
+
+void Traffic::MarkUnsorted(int32_t lane) {
+    LaneMap::Lane& l = map_.lanes()[static_cast<size_t>(lane)];
+    if (l.unsorted) return;
+    l.unsorted = true;
+    unsorted_.push_back(lane);
+}
+
+// Cars keep their order along a lane almost always, so an insertion sort is
+// nearly one pass; removed cars' holes are closed on the way.
+void Traffic::SortLanes() {
+    for (int32_t index : unsorted_) {
+        LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(index)];
+        lane.unsorted = false;
+        size_t n = 0;
+        for (size_t i = 0; i < lane.cars.size(); ++i) {
+            if (lane.cars[i] == LaneMap::kNoCar) continue;
+            const uint32_t id = lane.cars[i];
+            const float key = lane.keys[i];
+            size_t at = n;
+            while (at > 0 && lane.keys[at - 1] > key) {
+                lane.cars[at] = lane.cars[at - 1];
+                lane.keys[at] = lane.keys[at - 1];
+                --at;
+            }
+            lane.cars[at] = id;
+            lane.keys[at] = key;
+            ++n;
+        }
+        lane.cars.resize(n);
+        lane.keys.resize(n);
+        for (size_t i = 0; i < n; ++i) cars_[lane.cars[i]].slot = static_cast<uint32_t>(i);
+    }
+    unsorted_.clear();
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Traffic::Update() {
+    const Configurations* config = Configurations::Instance;
+    const float dt = engine().time().deltaTime();
+    const float moveSpeed = config ? config->moveSpeed : 0.f;
+    const float deltaSpeed = config ? config->deltaSpeed : 0.f;
+    SortLanes();
+    laneAlive_.resize(map_.lanes().size());
+    for (size_t i = 0; i < map_.lanes().size(); ++i)
+        laneAlive_[i] = map_.lanes()[i].path.get() != nullptr;
+    movers_.clear();
+    constexpr uint32_t kMover = kLive | kStarted | kCarCanFollow;
+    for (uint32_t id = 0; id < cars_.size(); ++id) {
+        const Car& c = cars_[id];
+        if ((c.flags & kMover) == kMover && c.path >= 0 && laneAlive_[static_cast<size_t>(c.path)])
+            movers_.push_back(id);
+    }
+    // Every ray first, against the poses the physics step saw; then every move.
+    for (uint32_t id : movers_) LookAhead(id);
+    for (uint32_t id : movers_) Move(id, moveSpeed, deltaSpeed, dt);
+    SortLanes();
+    StepTrails(config && config->canPlayTrail);
+}
+
+// The car's look-ahead ray, as it would have been cast into the world: the
+// nearest box it meets within 3.1 units decides (a car slows it, anything
+// else stops it); a box that holds the ray's start is not met.
+void Traffic::LookAhead(uint32_t id) {
+    Car& c = cars_[id];
+    Link& l = links_[id];
+    const bool ownPose = !(c.flags & (kDirty | kTransformed));
+    const bool solids = world_ && world_->MayHaveSolidsOn(c.mask);
+    // Cheap first: without another box in reach of any ray this car could cast
+    // from where it stands, it needs no ray at all.
+    found_.clear();
+    if (ownPose && c.lane >= 0) {
+        ForEachCandidateOnLane(id, [&](uint32_t j) {
+            const Car& o = cars_[j];
+            const glm::vec3 d = o.position - c.position;
+            const float r = c.reach + o.radius + kCutSlack;
+            if (glm::dot(d, d) <= r * r) found_.push_back(j);
+        });
+        if (found_.empty() && !solids) {
+            c.decision = kFree;
+            return;
+        }
+    }
+    glm::vec3 origin;
+    glm::vec3 forward;
+    if (ownPose) {
+        const glm::quat& rotation = RotationOf(id);
+        origin = rotation * (c.scale * l.eye) + c.position;
+        forward = (rotation * l.eyeRotation) * glm::vec3(0, 0, 1);
+    } else if (l.car->RaycastPoint && l.car->RaycastPoint->parent() == l.transform) {
+        const engine::Transform& self = *l.transform;
+        origin = self.TransformPoint(l.car->RaycastPoint->localPosition());
+        forward = (self.rotation() * l.car->RaycastPoint->localRotation()) * glm::vec3(0, 0, 1);
+    } else {
+        const engine::Transform& from = l.car->RaycastPoint ? *l.car->RaycastPoint : *l.transform;
+        origin = from.position();
+        forward = from.forward();
+    }
+    glm::vec3 dir;
+    if (!Finite(origin) || !Normalized(forward, dir)) {
+        c.decision = kFree;  // the world casts nothing then
+        return;
+    }
+    if (!ownPose || c.lane < 0) {
+        ForEachCandidateNear(origin, id, [&](uint32_t j) { found_.push_back(j); });
+    }
+    float nearest = kInfinity;
+    bool nearestIsCar = false;
+    for (uint32_t j : found_) {
+        const Car& o = cars_[j];
+        // The ray is a segment: boxes whose sphere it misses need no exact test.
+        if (DistanceToSegment(o.position, origin, dir, CarMechanics::kLookAhead) >
+            o.radius + kCutSlack * (1.f + glm::length(origin)))
+            continue;
+        const engine::ColliderShape& shape = ShapeOf(j);
+        if (!shape.IsFinite()) continue;
+        const auto hit = engine::RaycastShape(shape, origin, dir, CarMechanics::kLookAhead);
+        if (hit && hit->distance < nearest) {
+            nearest = hit->distance;
+            nearestIsCar = (o.flags & kCarTag) != 0;
+        }
+    }
+    if (solids) {
+        const auto hit =
+            world_->Raycast(origin, forward, CarMechanics::kLookAhead, c.mask, false, nullptr);
+        if (hit && hit->distance <= nearest) {
+            nearest = hit->distance;
+            nearestIsCar = hit->collider && hit->collider->gameObject().CompareTag("Car");
+        }
+    }
+    c.decision = nearest == kInfinity ? kFree : nearestIsCar ? kFollow : kStand;
+}
+
+// Whom a car standing on a lane may see: the cars near it along its lane, the
+// cars of the stretches its own stretch links to, and every car off the lanes.
+template <class F>
+void Traffic::ForEachCandidateOnLane(uint32_t id, F&& visit) const {
+    const Car& c = cars_[id];
+    const LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(c.lane)];
+    const float walk = map_.walk();
+    auto consider = [&](uint32_t j) {
+        if (j == LaneMap::kNoCar || j == id) return;
+        const Car& o = cars_[j];
+        if ((o.flags & kHasBody) && (o.layerBit & c.mask)) visit(j);
+    };
+    for (size_t k = c.slot; k-- > 0 && lane.keys[k] >= c.along - walk;) consider(lane.cars[k]);
+    for (size_t k = c.slot + 1; k < lane.cars.size() && lane.keys[k] <= c.along + walk; ++k)
+        consider(lane.cars[k]);
+    const LaneMap::Stretch& here = map_.stretch(map_.StretchOf(lane, c.along));
+    for (const LaneMap::Range& r : here.ranges) {
+        const LaneMap::Lane& other = map_.lanes()[static_cast<size_t>(r.lane)];
+        auto k = static_cast<size_t>(
+            std::lower_bound(other.keys.begin(), other.keys.end(), r.from) - other.keys.begin());
+        for (; k < other.keys.size() && other.keys[k] < r.to; ++k) consider(other.cars[k]);
+    }
+    for (uint32_t j : free_) consider(j);
+}
+
+// Whom a ray from anywhere may meet: the cars of every stretch in its reach,
+// and every car off the lanes.
+template <class F>
+void Traffic::ForEachCandidateNear(const glm::vec3& origin, uint32_t id, F&& visit) const {
+    const Car& c = cars_[id];
+    auto consider = [&](uint32_t j) {
+        if (j == LaneMap::kNoCar || j == id) return;
+        const Car& o = cars_[j];
+        if ((o.flags & kHasBody) && (o.layerBit & c.mask)) visit(j);
+    };
+    map_.ForEachStretchNear(origin, CarMechanics::kLookAhead, [&](uint32_t s) {
+        const LaneMap::Stretch& st = map_.stretch(s);
+        const LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(st.lane)];
+        const float from = static_cast<float>(st.index) * LaneMap::kStretch;
+        const float to = st.index + 1 == lane.stretches ? kInfinity : from + LaneMap::kStretch;
+        auto k = static_cast<size_t>(std::lower_bound(lane.keys.begin(), lane.keys.end(), from) -
+                                     lane.keys.begin());
+        for (; k < lane.keys.size() && lane.keys[k] < to; ++k) consider(lane.cars[k]);
+    });
+    for (uint32_t j : free_) consider(j);
+}
+
+void Traffic::Move(uint32_t id, float moveSpeed, float deltaSpeed, float dt) {
+    Car& c = cars_[id];
+    if (c.decision == kFree)
+        c.distance += moveSpeed * dt;
+    else if (c.decision == kFollow)
+        c.distance += deltaSpeed * dt;
+    const LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(c.path)];
+    const PathCreator* path = lane.path.get();
+    if (!path || !path->hasPath()) return;
+    if ((c.flags & kTransformed) || !ScaleFits(c.scale) || !lane.vertices || lane.stretches == 0) {
+        // Placed through its transform as any scene object; the next step reads it back.
+        glm::vec3 position;
+        glm::quat rotation;
+        path->path().GetPointAndRotationAtDistance(c.distance, position, rotation);
+        links_[id].transform->SetPosition(position);
+        links_[id].transform->SetRotation(rotation);
+        return;
+    }
+    const engine::VertexPath::Place place = lane.vertices->Locate(c.distance);
+    c.position = lane.vertices->PointAt(place);
+    StandOnLane(id, c.path, place);
+    c.flags = (c.flags | kStale) & ~(kRotation | kShape);
+    links_[id].dirtyParts &=
+        static_cast<uint8_t>(~(engine::kTransformPosition | engine::kTransformRotation));
+}
+
+void Traffic::StepTrails(bool allowed) {
+    if (!allowed && trailsOn_ == 0) return;
+    for (uint32_t id = 0; id < cars_.size(); ++id) {
+        const Car& c = cars_[id];
+        if ((c.flags & (kLive | kStarted)) != (kLive | kStarted) || !links_[id].trail) continue;
+        if (!allowed) {
+            if (c.flags & kTrailOn) SetTrail(*links_[id].car, false);
+        } else if (!(c.flags & kTrailOn) && (c.flags & kCarCanTrigger)) {
+            SetTrail(*links_[id].car, true);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- stations
+
+void Traffic::StepBodies(engine::PhysicsWorld& world,
+                         std::vector<engine::PhysicsWorld::OutsideContact>& events) {
+    world_ = &world;
+    ApplyDirty();
+    if (world.triggerVersion() != triggerVersion_ || map_.version() != mapVersion_) {
+        map_.RefreshTriggers(world);
+        triggerVersion_ = world.triggerVersion();
+        mapVersion_ = map_.version();
+    }
+    const size_t first = events.size();
+    for (uint32_t id = 0; id < cars_.size(); ++id)
+        if ((cars_[id].flags & (kLive | kHasBody)) == (kLive | kHasBody))
+            FindContacts(id, world, events);
+    std::stable_sort(events.begin() + static_cast<std::ptrdiff_t>(first), events.end(),
+                     [](const auto& a, const auto& b) { return a.key < b.key; });
+}
+
+// Which station volumes the car's box touches at this step, as the world's own
+// contact test finds them, and which contacts began and ended since the last.
+void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
+                           std::vector<engine::PhysicsWorld::OutsideContact>& events) {
+    Car& c = cars_[id];
+    Link& l = links_[id];
+    touching_.clear();
+    auto test = [&](const engine::PhysicsWorld::TriggerView& t) {
+        if (&t.collider->gameObject() == &l.car->gameObject()) return;
+        const engine::ColliderShape& shape = ShapeOf(id);
+        if (!shape.IsFinite()) return;
+        if (!t.bounds->Intersects(engine::PhysicsWorld::LooseBounds(shape))) return;
+        if (!engine::ShapesOverlap(*t.shape, shape)) return;
+        touching_.push_back({t.handle, t.serial});
+    };
+    if (c.lane >= 0) {
+        const LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(c.lane)];
+        const LaneMap::Stretch& here = map_.stretch(map_.StretchOf(lane, c.along));
+        if (here.triggers.empty() && l.contacts.empty()) return;
+        for (const LaneMap::TriggerRef& ref : here.triggers)
+            if (auto view = world.Trigger(ref.handle, ref.serial)) test(*view);
+    } else {
+        world.ForEachTrigger(test);
+    }
+    auto same = [](const LaneMap::TriggerRef& a, const LaneMap::TriggerRef& b) {
+        return a.handle == b.handle && a.serial == b.serial;
+    };
+    auto holds = [&](const std::vector<LaneMap::TriggerRef>& list, const LaneMap::TriggerRef& r) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const LaneMap::TriggerRef& x) { return same(x, r); });
+    };
+    // A contact may also go on outside the stretch's list: it is tested again.
+    for (const LaneMap::TriggerRef& had : l.contacts) {
+        if (holds(touching_, had)) continue;
+        auto view = world.Trigger(had.handle, had.serial);
+        if (!view) continue;  // the volume left the world: the contact ends silently
+        const size_t before = touching_.size();
+        if (c.lane >= 0) test(*view);
+        if (touching_.size() == before)
+            events.push_back({engine::PhysicsWorld::ContactKey(had.serial, l.body->serial()),
+                              view->collider, had.serial, l.body, l.body->serial(), false});
+    }
+    for (const LaneMap::TriggerRef& now : touching_) {
+        if (holds(l.contacts, now)) continue;
+        auto view = world.Trigger(now.handle, now.serial);
+        events.push_back({engine::PhysicsWorld::ContactKey(now.serial, l.body->serial()),
+                          view->collider, now.serial, l.body, l.body->serial(), true});
+    }
+    l.contacts.swap(touching_);
+}
+
+void Traffic::BodyJoined(engine::Collider& body) {
+    auto it = bodies_.find(&body);
+    if (it == bodies_.end()) return;
+    cars_[it->second].flags |= kHasBody;
+    links_[it->second].contacts.clear();
+}
+
+// A body that leaves ends its contacts silently, as one leaving the world does.
+void Traffic::BodyLeft(engine::Collider& body) {
+    auto it = bodies_.find(&body);
+    if (it == bodies_.end()) return;
+    cars_[it->second].flags &= ~kHasBody;
+    links_[it->second].contacts.clear();
+}
