@@ -9,8 +9,10 @@
 
 namespace {
 
-// Slack for the float rounding of the exact tests the map must never be tighter than.
+// Slack for the float rounding of the exact tests the map must never be
+// tighter than: a little everywhere, and float steps where coordinates are large.
 constexpr float kSlack = 1e-3f;
+constexpr float kSlackPerUnit = 4e-6f;
 
 float LongestCorner(const glm::vec3& lo, const glm::vec3& hi) {
     return glm::length(glm::max(glm::abs(lo), glm::abs(hi)));
@@ -105,6 +107,15 @@ int32_t LaneMap::AddLane(PathCreator& path) {
     return lane;
 }
 
+void LaneMap::FlattenRanges() {
+    rangeStart_.assign(1, 0);
+    flatRanges_.clear();
+    for (const Stretch& s : stretches_) {
+        flatRanges_.insert(flatRanges_.end(), s.ranges.begin(), s.ranges.end());
+        rangeStart_.push_back(static_cast<uint32_t>(flatRanges_.size()));
+    }
+}
+
 void LaneMap::ClearLane(int32_t lane) {
     Lane& l = lanes_[static_cast<size_t>(lane)];
     for (uint32_t s = l.firstStretch; s < l.firstStretch + l.stretches; ++s) {
@@ -113,6 +124,7 @@ void LaneMap::ClearLane(int32_t lane) {
         stretches_[s].ranges.clear();
         stretches_[s].triggers.clear();
         stretches_[s].lane = -1;
+        nearTrigger_[s] = 0;
     }
     // Links from other lanes into this one go too.
     for (Stretch& s : stretches_) {
@@ -126,6 +138,7 @@ void LaneMap::ClearLane(int32_t lane) {
     l.vertices = nullptr;
     l.length = 0;
     ++version_;
+    FlattenRanges();
 }
 
 void LaneMap::RebuildLane(int32_t lane) {
@@ -134,9 +147,11 @@ void LaneMap::RebuildLane(int32_t lane) {
     PathCreator* path = l.path.get();
     l.vertices = path && path->hasPath() ? &path->path() : nullptr;
     l.length = l.vertices ? l.vertices->length() : 0.f;
-    if (!l.vertices || !bounds_.known) return;
-    BuildStretches(lane);
-    LinkStretches(l.firstStretch, l.stretches);
+    if (l.vertices && bounds_.known) {
+        BuildStretches(lane);
+        LinkStretches(l.firstStretch, l.stretches);
+    }
+    FlattenRanges();
 }
 
 // Each stretch of the lane bounds the ray and the body of a car anywhere on it:
@@ -175,7 +190,7 @@ void LaneMap::BuildStretches(int32_t lane) {
             ForEachCorner(bounds_.boxMin, bounds_.boxMax,
                           [&](const glm::vec3& c) { body.Add(p + q * c); });
         }
-        const float scaleSlack = kSlack * (1.f + glm::length(origin));
+        const float scaleSlack = kSlack + kSlackPerUnit * glm::length(origin);
         Stretch s;
         s.lane = lane;
         s.index = k;
@@ -186,6 +201,7 @@ void LaneMap::BuildStretches(int32_t lane) {
         s.bodyRadius = glm::length(s.body.halfExtents);
         longestRay_ = std::max(longestRay_, s.rayRadius);
         stretches_.push_back(std::move(s));
+        nearTrigger_.push_back(0);
         File(static_cast<uint32_t>(stretches_.size() - 1));
     }
 }
@@ -249,12 +265,14 @@ void LaneMap::MakeRanges(Stretch& s) {
 
 void LaneMap::RefreshTriggers(const engine::PhysicsWorld& world) {
     for (Stretch& s : stretches_) s.triggers.clear();
+    nearTrigger_.assign(stretches_.size(), 0);
     world.ForEachTrigger([&](const engine::PhysicsWorld::TriggerView& t) {
         const engine::ColliderShape box =
             engine::ColliderShape::Box(t.bounds->center(), glm::mat3(1.f), t.bounds->extents());
         ForEachStretchNear(box.center, glm::length(box.halfExtents), [&](uint32_t s) {
-            if (engine::ShapesOverlap(stretches_[s].body, box))
-                stretches_[s].triggers.push_back({t.handle, t.serial});
+            if (!engine::ShapesOverlap(stretches_[s].body, box)) return;
+            stretches_[s].triggers.push_back({t.handle, t.serial});
+            nearTrigger_[s] = 1;
         });
     });
 }

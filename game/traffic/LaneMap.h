@@ -92,6 +92,11 @@ public:
 
     uint32_t StretchOf(const Lane& lane, float along) const;
     const Stretch& stretch(uint32_t i) const { return stretches_[i]; }
+    // Whether a car on the stretch may touch a station volume, and the ranges
+    // it links to, without reading the stretch.
+    bool NearTrigger(uint32_t i) const { return nearTrigger_[i] != 0; }
+    const Range* RangesBegin(uint32_t i) const { return flatRanges_.data() + rangeStart_[i]; }
+    const Range* RangesEnd(uint32_t i) const { return flatRanges_.data() + rangeStart_[i + 1]; }
     std::vector<Lane>& lanes() { return lanes_; }
     const std::vector<Lane>& lanes() const { return lanes_; }
     // Along one lane, cars this far apart or less are always compared.
@@ -121,6 +126,10 @@ private:
     CarBounds bounds_;
     std::vector<Lane> lanes_;
     std::vector<Stretch> stretches_;
+    std::vector<uint8_t> nearTrigger_;  // by stretch
+    std::vector<uint32_t> rangeStart_;  // by stretch, and one past the last
+    std::vector<Range> flatRanges_;
+    void FlattenRanges();
     std::unordered_map<CellKey, std::vector<uint32_t>> cells_;
     mutable std::vector<uint32_t> seen_;  // the query stamp of each stretch
     mutable uint32_t stamp_ = 0;

@@ -16,8 +16,10 @@
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-// Room for the rounding of the exact tests in the cheap cuts before them.
+// Room for the rounding of the exact tests in the cheap cuts before them: a
+// little everywhere, and float steps where coordinates are large.
 constexpr float kCutSlack = 1e-3f;
+constexpr float kCutSlackPerUnit = 4e-6f;
 
 bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -44,6 +46,30 @@ bool ScaleFits(const glm::vec3& s) {
 bool IsIdentity(const engine::Transform& t) {
     return t.localPosition() == glm::vec3(0.f) && t.localScale() == glm::vec3(1.f) &&
            t.localRotation() == glm::quat(1.f, 0.f, 0.f, 0.f);
+}
+
+// Whether the segment from o along the unit d for `length` meets the box
+// (centre, rotation, half extents), its start inside counting too.
+bool SegmentMeetsBox(const glm::vec3& centre, const glm::mat3& axes, const glm::vec3& half,
+                     const glm::vec3& o, const glm::vec3& d, float length) {
+    const glm::mat3 inverse = glm::transpose(axes);
+    const glm::vec3 lo = inverse * (o - centre);
+    const glm::vec3 ld = inverse * d;
+    float t0 = 0.f;
+    float t1 = length;
+    for (int a = 0; a < 3; ++a) {
+        if (std::abs(ld[a]) < 1e-12f) {
+            if (std::abs(lo[a]) > half[a]) return false;
+            continue;
+        }
+        float ta = (-half[a] - lo[a]) / ld[a];
+        float tb = (half[a] - lo[a]) / ld[a];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
 }
 
 // Distance from p to the segment from a along the unit u for `length`.
@@ -237,25 +263,30 @@ void Traffic::ReadGeometry(uint32_t id) {
         plain = IsIdentity(*t);
     const auto* box = dynamic_cast<const engine::BoxCollider*>(l.body);
     if (l.body && (!box || l.body->isTrigger)) plain = false;
+    Geometry g;
     if (car.RaycastPoint && car.RaycastPoint->parent() == l.transform) {
-        l.eye = car.RaycastPoint->localPosition();
-        l.eyeRotation = car.RaycastPoint->localRotation();
+        g.eye = car.RaycastPoint->localPosition();
+        g.eyeRotation = car.RaycastPoint->localRotation();
+        g.forward = g.eyeRotation * glm::vec3(0, 0, 1);
     }
     if (box) {
-        l.boxCenter = box->center;
-        l.boxSize = box->size;
+        g.boxCenter = box->center;
+        g.boxSize = box->size;
     }
+    auto known = std::find(geometries_.begin(), geometries_.end(), g);
+    if (known == geometries_.end()) known = geometries_.insert(geometries_.end(), g);
+    c.geometry = static_cast<uint16_t>(known - geometries_.begin());
     c.flags = plain ? c.flags & ~kTransformed : c.flags | kTransformed;
     if (!plain) return;
     LaneMap::CarBounds b;
     b.known = true;
-    b.eyeMin = glm::min(glm::vec3(0.f), l.eye);
-    b.eyeMax = glm::max(glm::vec3(0.f), l.eye);
-    b.forward = l.eyeRotation * glm::vec3(0, 0, 1);
+    b.eyeMin = glm::min(glm::vec3(0.f), g.eye);
+    b.eyeMax = glm::max(glm::vec3(0.f), g.eye);
+    b.forward = g.forward;
     b.reach = CarMechanics::kLookAhead;
-    const glm::vec3 half = 0.5f * glm::abs(l.boxSize);
-    b.boxMin = glm::min(glm::vec3(0.f), glm::min(l.boxCenter - half, l.boxCenter + half));
-    b.boxMax = glm::max(glm::vec3(0.f), glm::max(l.boxCenter - half, l.boxCenter + half));
+    const glm::vec3 half = 0.5f * glm::abs(g.boxSize);
+    b.boxMin = glm::min(glm::vec3(0.f), glm::min(g.boxCenter - half, g.boxCenter + half));
+    b.boxMax = glm::max(glm::vec3(0.f), glm::max(g.boxCenter - half, g.boxCenter + half));
     map_.SetCarBounds(b);
 }
 
@@ -284,8 +315,9 @@ void Traffic::UpdateExtents(uint32_t id) {
         }
         return;
     }
-    c.reach = glm::length(c.scale * l.eye) + CarMechanics::kLookAhead;
-    c.radius = glm::length(c.scale * l.boxCenter) + glm::length(c.scale * l.boxSize * 0.5f);
+    const Geometry& g = GeometryOf(c);
+    c.reach = glm::length(c.scale * g.eye) + CarMechanics::kLookAhead;
+    c.radius = glm::length(c.scale * g.boxCenter) + glm::length(c.scale * g.boxSize * 0.5f);
 }
 
 const glm::quat& Traffic::RotationOf(uint32_t id) {
@@ -310,9 +342,10 @@ const engine::ColliderShape& Traffic::ShapeOf(uint32_t id) {
         l.shape = l.body->worldShape();
     } else {
         const glm::quat& rotation = RotationOf(id);
-        l.shape = engine::ColliderShape::Box(rotation * (c.scale * l.boxCenter) + c.position,
+        const Geometry& g = GeometryOf(c);
+        l.shape = engine::ColliderShape::Box(rotation * (c.scale * g.boxCenter) + c.position,
                                              glm::mat3_cast(glm::normalize(rotation)),
-                                             l.boxSize * c.scale * 0.5f);
+                                             g.boxSize * c.scale * 0.5f);
     }
     c.flags |= kShape;
     return l.shape;
@@ -417,6 +450,15 @@ void Traffic::StandOnLane(uint32_t id, int32_t lane, const engine::VertexPath::P
     c.along = place.along;
     c.vertex = static_cast<uint32_t>(place.index);
     c.t = place.t;
+    const engine::VertexPath& vertices = *map_.lanes()[static_cast<size_t>(lane)].vertices;
+    const glm::vec3 chord = vertices.ChordAt(place);
+    const float length = glm::length(chord);
+    c.heading = length > 0.f ? chord / length : glm::vec3(0.f);
+    c.spread = vertices.LargestSpread();
+    // The frame VertexPath's rotations have; none looking straight up or down.
+    const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), c.heading);
+    const float side = glm::length(right);
+    c.right = side > 1e-6f ? right / side : glm::vec3(0.f);
 }
 
 void Traffic::MarkUnsorted(int32_t lane) {
@@ -473,8 +515,19 @@ void Traffic::Update() {
             movers_.push_back(id);
     }
     // Every ray first, against the poses the physics step saw; then every move.
+    FileFreeCars();
     for (uint32_t id : movers_) LookAhead(id);
-    for (uint32_t id : movers_) Move(id, moveSpeed, deltaSpeed, dt);
+    // A car's new place is a vertex or two on from its last: fetching that a
+    // few cars ahead hides most of the wait for it.
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < movers_.size(); ++k) {
+        if (k + kAhead < movers_.size()) {
+            const Car& next = cars_[movers_[k + kAhead]];
+            if (next.lane >= 0)
+                map_.lanes()[static_cast<size_t>(next.lane)].vertices->Prefetch(next.vertex);
+        }
+        Move(movers_[k], moveSpeed, deltaSpeed, dt);
+    }
     SortLanes();
     StepTrails(config && config->canPlayTrail);
 }
@@ -494,9 +547,18 @@ void Traffic::LookAhead(uint32_t id) {
         ForEachCandidateOnLane(id, [&](uint32_t j) {
             const Car& o = cars_[j];
             const glm::vec3 d = o.position - c.position;
-            const float r = c.reach + o.radius + kCutSlack;
+            const float r =
+                c.reach + o.radius + kCutSlack + kCutSlackPerUnit * glm::length(c.position);
             if (glm::dot(d, d) <= r * r) found_.push_back(j);
         });
+        if (found_.empty() && !solids) {
+            c.decision = kFree;
+            return;
+        }
+        // Then with both cars turned as their vertices are, each box grown by
+        // how far the exact rotations can turn it away: what this misses, the
+        // exact ray misses too, and most cars behind a leader sit just beyond reach.
+        std::erase_if(found_, [&](uint32_t j) { return MissesNearly(id, j); });
         if (found_.empty() && !solids) {
             c.decision = kFree;
             return;
@@ -506,8 +568,9 @@ void Traffic::LookAhead(uint32_t id) {
     glm::vec3 forward;
     if (ownPose) {
         const glm::quat& rotation = RotationOf(id);
-        origin = rotation * (c.scale * l.eye) + c.position;
-        forward = (rotation * l.eyeRotation) * glm::vec3(0, 0, 1);
+        const Geometry& g = GeometryOf(c);
+        origin = rotation * (c.scale * g.eye) + c.position;
+        forward = (rotation * g.eyeRotation) * glm::vec3(0, 0, 1);
     } else if (l.car->RaycastPoint && l.car->RaycastPoint->parent() == l.transform) {
         const engine::Transform& self = *l.transform;
         origin = self.TransformPoint(l.car->RaycastPoint->localPosition());
@@ -531,7 +594,7 @@ void Traffic::LookAhead(uint32_t id) {
         const Car& o = cars_[j];
         // The ray is a segment: boxes whose sphere it misses need no exact test.
         if (DistanceToSegment(o.position, origin, dir, CarMechanics::kLookAhead) >
-            o.radius + kCutSlack * (1.f + glm::length(origin)))
+            o.radius + kCutSlack + kCutSlackPerUnit * glm::length(origin))
             continue;
         const engine::ColliderShape& shape = ShapeOf(j);
         if (!shape.IsFinite()) continue;
@@ -552,6 +615,38 @@ void Traffic::LookAhead(uint32_t id) {
     c.decision = nearest == kInfinity ? kFree : nearestIsCar ? kFollow : kStand;
 }
 
+namespace {
+
+// The frame of a car looking along its chord; false where it has none.
+bool FrameOf(const glm::vec3& heading, const glm::vec3& right, glm::mat3& frame) {
+    if (right == glm::vec3(0.f)) return false;
+    frame[0] = right;
+    frame[1] = glm::cross(heading, right);
+    frame[2] = heading;
+    return true;
+}
+
+}  // namespace
+
+bool Traffic::MissesNearly(uint32_t id, uint32_t j) const {
+    const Car& c = cars_[id];
+    const Car& o = cars_[j];
+    glm::mat3 q;
+    glm::mat3 r;
+    if (o.lane < 0 || !FrameOf(c.heading, c.right, q) || !FrameOf(o.heading, o.right, r))
+        return false;
+    const Geometry& mine = GeometryOf(c);
+    const Geometry& theirs = GeometryOf(o);
+    const glm::vec3 eye = c.scale * mine.eye;
+    const glm::vec3 centre = o.scale * theirs.boxCenter;
+    const glm::vec3 half = glm::abs(o.scale * theirs.boxSize * 0.5f);
+    const float grow = c.spread * (glm::length(eye) + CarMechanics::kLookAhead) +
+                       o.spread * (glm::length(centre) + glm::length(half)) + kCutSlack +
+                       kCutSlackPerUnit * glm::length(c.position);
+    return !SegmentMeetsBox(r * centre + o.position, r, half + glm::vec3(grow),
+                            q * eye + c.position, q * mine.forward, CarMechanics::kLookAhead);
+}
+
 // Whom a car standing on a lane may see: the cars near it along its lane, the
 // cars of the stretches its own stretch links to, and every car off the lanes.
 template <class F>
@@ -567,14 +662,14 @@ void Traffic::ForEachCandidateOnLane(uint32_t id, F&& visit) const {
     for (size_t k = c.slot; k-- > 0 && lane.keys[k] >= c.along - walk;) consider(lane.cars[k]);
     for (size_t k = c.slot + 1; k < lane.cars.size() && lane.keys[k] <= c.along + walk; ++k)
         consider(lane.cars[k]);
-    const LaneMap::Stretch& here = map_.stretch(map_.StretchOf(lane, c.along));
-    for (const LaneMap::Range& r : here.ranges) {
-        const LaneMap::Lane& other = map_.lanes()[static_cast<size_t>(r.lane)];
+    const uint32_t here = map_.StretchOf(lane, c.along);
+    for (const LaneMap::Range* r = map_.RangesBegin(here); r != map_.RangesEnd(here); ++r) {
+        const LaneMap::Lane& other = map_.lanes()[static_cast<size_t>(r->lane)];
         auto k = static_cast<size_t>(
-            std::lower_bound(other.keys.begin(), other.keys.end(), r.from) - other.keys.begin());
-        for (; k < other.keys.size() && other.keys[k] < r.to; ++k) consider(other.cars[k]);
+            std::lower_bound(other.keys.begin(), other.keys.end(), r->from) - other.keys.begin());
+        for (; k < other.keys.size() && other.keys[k] < r->to; ++k) consider(other.cars[k]);
     }
-    for (uint32_t j : free_) consider(j);
+    ForEachFreeNear(c.position, c.reach, consider);
 }
 
 // Whom a ray from anywhere may meet: the cars of every stretch in its reach,
@@ -596,7 +691,58 @@ void Traffic::ForEachCandidateNear(const glm::vec3& origin, uint32_t id, F&& vis
                                      lane.keys.begin());
         for (; k < lane.keys.size() && lane.keys[k] < to; ++k) consider(lane.cars[k]);
     });
-    for (uint32_t j : free_) consider(j);
+    ForEachFreeNear(origin, CarMechanics::kLookAhead, consider);
+}
+
+// The cars off the lanes whose box may come within `reach` of p: all of them
+// while they are few, else those of the grid cells around p.
+template <class F>
+void Traffic::ForEachFreeNear(const glm::vec3& p, float reach, F&& visit) const {
+    if (freeGrid_.empty()) {
+        for (uint32_t j : free_) visit(j);
+        return;
+    }
+    const float r = reach + freeRadius_;
+    const glm::ivec3 lo(glm::floor((p - glm::vec3(r)) / kFreeCell));
+    const glm::ivec3 hi(glm::floor((p + glm::vec3(r)) / kFreeCell));
+    if (!Finite(p) || glm::any(glm::lessThan(hi - lo, glm::ivec3(0))) ||
+        (hi.x - lo.x + 1) * (hi.y - lo.y + 1) * (hi.z - lo.z + 1) > 64) {
+        for (uint32_t j : free_) visit(j);
+        return;
+    }
+    for (int x = lo.x; x <= hi.x; ++x)
+        for (int y = lo.y; y <= hi.y; ++y)
+            for (int z = lo.z; z <= hi.z; ++z) {
+                const uint64_t key = FreeKey(glm::ivec3(x, y, z));
+                auto it =
+                    std::lower_bound(freeGrid_.begin(), freeGrid_.end(), key,
+                                     [](const FreeCell& cell, uint64_t k) { return cell.key < k; });
+                for (; it != freeGrid_.end() && it->key == key; ++it) visit(it->id);
+            }
+}
+
+uint64_t Traffic::FreeKey(const glm::ivec3& cell) {
+    auto part = [](int v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) & 0x1fffffu); };
+    return part(cell.x) << 42 | part(cell.y) << 21 | part(cell.z);
+}
+
+// Many cars off the lanes at once (a whole map placed in one frame) are
+// found through a grid of where they stand instead of one by one.
+void Traffic::FileFreeCars() {
+    freeGrid_.clear();
+    freeRadius_ = 0;
+    if (free_.size() <= kFewFree) return;
+    for (uint32_t id : free_) {
+        const Car& c = cars_[id];
+        if (!Finite(c.position)) {
+            freeGrid_.clear();  // one that stands nowhere is met by every ray: scan them all
+            return;
+        }
+        freeRadius_ = std::max(freeRadius_, c.radius);
+        freeGrid_.push_back({FreeKey(glm::ivec3(glm::floor(c.position / kFreeCell))), id});
+    }
+    std::sort(freeGrid_.begin(), freeGrid_.end(),
+              [](const FreeCell& a, const FreeCell& b) { return a.key < b.key; });
 }
 
 void Traffic::Move(uint32_t id, float moveSpeed, float deltaSpeed, float dt) {
@@ -664,23 +810,6 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
     Car& c = cars_[id];
     Link& l = links_[id];
     touching_.clear();
-    auto test = [&](const engine::PhysicsWorld::TriggerView& t) {
-        if (&t.collider->gameObject() == &l.car->gameObject()) return;
-        const engine::ColliderShape& shape = ShapeOf(id);
-        if (!shape.IsFinite()) return;
-        if (!t.bounds->Intersects(engine::PhysicsWorld::LooseBounds(shape))) return;
-        if (!engine::ShapesOverlap(*t.shape, shape)) return;
-        touching_.push_back({t.handle, t.serial});
-    };
-    if (c.lane >= 0) {
-        const LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(c.lane)];
-        const LaneMap::Stretch& here = map_.stretch(map_.StretchOf(lane, c.along));
-        if (here.triggers.empty() && l.contacts.empty()) return;
-        for (const LaneMap::TriggerRef& ref : here.triggers)
-            if (auto view = world.Trigger(ref.handle, ref.serial)) test(*view);
-    } else {
-        world.ForEachTrigger(test);
-    }
     auto same = [](const LaneMap::TriggerRef& a, const LaneMap::TriggerRef& b) {
         return a.handle == b.handle && a.serial == b.serial;
     };
@@ -688,16 +817,39 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
         return std::any_of(list.begin(), list.end(),
                            [&](const LaneMap::TriggerRef& x) { return same(x, r); });
     };
+    auto test = [&](const engine::PhysicsWorld::TriggerView& t) {
+        if (&t.collider->gameObject() == &l.car->gameObject()) return;
+        const engine::ColliderShape& shape = ShapeOf(id);
+        if (!shape.IsFinite()) return;
+        if (!t.bounds->Intersects(engine::PhysicsWorld::LooseBounds(shape))) return;
+        if (!engine::ShapesOverlap(*t.shape, shape)) return;
+        const LaneMap::TriggerRef ref{t.handle, t.serial};
+        if (!holds(touching_, ref)) touching_.push_back(ref);
+    };
+    if (c.lane >= 0) {
+        const LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(c.lane)];
+        const uint32_t stretch = map_.StretchOf(lane, c.along);
+        if (!map_.NearTrigger(stretch) && c.contacts == 0) return;
+        const LaneMap::Stretch& here = map_.stretch(stretch);
+        for (const LaneMap::TriggerRef& ref : here.triggers)
+            if (auto view = world.Trigger(ref.handle, ref.serial)) test(*view);
+    } else if (ShapeOf(id).IsFinite()) {
+        world.ForEachTriggerTouching(engine::PhysicsWorld::LooseBounds(ShapeOf(id)), test);
+        for (const LaneMap::TriggerRef& had : l.contacts)
+            if (!holds(touching_, had))
+                if (auto view = world.Trigger(had.handle, had.serial)) test(*view);
+    }
     // A contact may also go on outside the stretch's list: it is tested again.
+    if (c.lane >= 0)
+        for (const LaneMap::TriggerRef& had : l.contacts)
+            if (!holds(touching_, had))
+                if (auto view = world.Trigger(had.handle, had.serial)) test(*view);
     for (const LaneMap::TriggerRef& had : l.contacts) {
         if (holds(touching_, had)) continue;
         auto view = world.Trigger(had.handle, had.serial);
         if (!view) continue;  // the volume left the world: the contact ends silently
-        const size_t before = touching_.size();
-        if (c.lane >= 0) test(*view);
-        if (touching_.size() == before)
-            events.push_back({engine::PhysicsWorld::ContactKey(had.serial, l.body->serial()),
-                              view->collider, had.serial, l.body, l.body->serial(), false});
+        events.push_back({engine::PhysicsWorld::ContactKey(had.serial, l.body->serial()),
+                          view->collider, had.serial, l.body, l.body->serial(), false});
     }
     for (const LaneMap::TriggerRef& now : touching_) {
         if (holds(l.contacts, now)) continue;
@@ -706,12 +858,14 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
                           view->collider, now.serial, l.body, l.body->serial(), true});
     }
     l.contacts.swap(touching_);
+    c.contacts = static_cast<uint8_t>(std::min<size_t>(l.contacts.size(), 255));
 }
 
 void Traffic::BodyJoined(engine::Collider& body) {
     auto it = bodies_.find(&body);
     if (it == bodies_.end()) return;
     cars_[it->second].flags |= kHasBody;
+    cars_[it->second].contacts = 0;
     links_[it->second].contacts.clear();
 }
 
@@ -720,5 +874,6 @@ void Traffic::BodyLeft(engine::Collider& body) {
     auto it = bodies_.find(&body);
     if (it == bodies_.end()) return;
     cars_[it->second].flags &= ~kHasBody;
+    cars_[it->second].contacts = 0;
     links_[it->second].contacts.clear();
 }

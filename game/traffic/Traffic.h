@@ -88,23 +88,38 @@ private:
     };
     enum Decision : uint8_t { kFree, kFollow, kStand };
 
-    // What every frame reads, packed together.
+    // What every frame reads, packed together; what the look-ahead's cuts read
+    // of a car they meet comes first.
     struct Car {
         glm::vec3 position{0.f};  // of the pose the last physics step saw
-        float distance = 0;       // distanceTravelled
-        glm::vec3 scale{1.f};     // lossy scale
-        float along = 0;          // where it stands on `lane`, within the path's length
-        int32_t path = -1;        // the lane it drives (its _pathCreator)
-        int32_t lane = -1;        // the lane whose point it stands on; -1 anywhere else
-        uint32_t vertex = 0;      // and its place on it
-        float t = 0;
-        float reach = 0;   // how far from its position its ray can get
-        float radius = 0;  // how far from its position its box can get
+        float radius = 0;         // how far from its position its box can get
         uint32_t flags = 0;
-        uint32_t slot = 0;  // in its lane's list, or in free_
         int32_t layerBit = 0;
-        int32_t mask = 0;  // the layers its ray tests
+        int32_t lane = -1;                 // the lane whose point it stands on; -1 anywhere else
+        float along = 0;                   // where it stands on `lane`, within the path's length
+        glm::vec3 heading{0.f, 0.f, 1.f};  // along the chord of its place there...
+        float spread = 0;  // ...and how far its exact rotation can turn from looking along it
+        glm::vec3 right{1.f, 0.f, 0.f};  // the right side of looking along the chord
+        uint32_t vertex = 0;             // its place on `lane`
+        float t = 0;
+        float reach = 0;       // how far from its position its ray can get
+        glm::vec3 scale{1.f};  // lossy scale
+        float distance = 0;    // distanceTravelled
+        int32_t path = -1;     // the lane it drives (its _pathCreator)
+        uint32_t slot = 0;     // in its lane's list, or in free_
+        int32_t mask = 0;      // the layers its ray tests
+        uint16_t geometry = 0;
         uint8_t decision = kFree;
+        uint8_t contacts = 0;  // station volumes it touches
+    };
+    // A car template's look-ahead point and box, shared by its copies.
+    struct Geometry {
+        glm::vec3 eye{0.f};  // local to the car
+        glm::quat eyeRotation{1.f, 0.f, 0.f, 0.f};
+        glm::vec3 forward{0.f, 0.f, 1.f};  // the ray, in the car's frame
+        glm::vec3 boxCenter{0.f};
+        glm::vec3 boxSize{0.f};
+        bool operator==(const Geometry&) const = default;
     };
     // What only some frames read.
     struct Link {
@@ -114,10 +129,6 @@ private:
         engine::GameObject* trail = nullptr;
         glm::quat rotation{1.f, 0.f, 0.f, 0.f};
         engine::ColliderShape shape;
-        glm::vec3 eye{0.f};  // the look-ahead point, local to the car
-        glm::quat eyeRotation{1.f, 0.f, 0.f, 0.f};
-        glm::vec3 boxCenter{0.f};
-        glm::vec3 boxSize{0.f};
         uint8_t dirtyParts = 0;
         std::vector<LaneMap::TriggerRef> contacts;
     };
@@ -137,10 +148,15 @@ private:
     void SortLanes();
 
     void LookAhead(uint32_t id);
+    bool MissesNearly(uint32_t id, uint32_t other) const;
     template <class F>
     void ForEachCandidateOnLane(uint32_t id, F&& visit) const;
     template <class F>
     void ForEachCandidateNear(const glm::vec3& origin, uint32_t id, F&& visit) const;
+    template <class F>
+    void ForEachFreeNear(const glm::vec3& p, float reach, F&& visit) const;
+    void FileFreeCars();
+    static uint64_t FreeKey(const glm::ivec3& cell);
     void Move(uint32_t id, float moveSpeed, float deltaSpeed, float dt);
     void StepTrails(bool allowed);
     void FindContacts(uint32_t id, engine::PhysicsWorld& world,
@@ -148,10 +164,21 @@ private:
     void DropContacts(uint32_t id);
     void DetachAll();
 
+    const Geometry& GeometryOf(const Car& c) const { return geometries_[c.geometry]; }
+
     std::vector<Car> cars_;
     std::vector<Link> links_;
+    std::vector<Geometry> geometries_;
     std::vector<uint32_t> freeSlots_;
-    std::vector<uint32_t> free_;   // live cars standing off every lane
+    std::vector<uint32_t> free_;  // live cars standing off every lane
+    struct FreeCell {
+        uint64_t key;
+        uint32_t id;
+    };
+    static constexpr size_t kFewFree = 32;
+    static constexpr float kFreeCell = 8.f;
+    std::vector<FreeCell> freeGrid_;  // free_ by cell, while there are many
+    float freeRadius_ = 0;
     std::vector<uint32_t> dirty_;  // cars whose transforms others changed since the last step
     std::vector<uint32_t> movers_;
     std::vector<uint32_t> found_;                // scratch of one look-ahead

@@ -93,7 +93,7 @@ VertexPath::VertexPath(const BezierPath& bezier, float spacing) {
 // time another `spacing` has been covered. The end anchor is always the last vertex.
 void VertexPath::Sample(const BezierPath& bezier, float spacing) {
     AddVertex(bezier.Evaluate(0, 0.0f), bezier.Derivative(0, 0.0f));
-    glm::vec3 previous = points_.back();
+    glm::vec3 previous = vertices_.back().point;
     float sinceLast = 0.0f;
     for (int seg = 0; seg < bezier.NumSegments(); ++seg) {
         const float net = ControlNetLength(bezier.Segment(seg));
@@ -122,38 +122,37 @@ void VertexPath::Sample(const BezierPath& bezier, float spacing) {
     const int lastSegment = bezier.NumSegments() - 1;
     const glm::vec3 end = bezier.Points().back();
     const glm::vec3 endTangent = bezier.Derivative(lastSegment, 1.0f);
-    if (points_.size() > 1 && sinceLast < spacing * kMinLastGap) {
-        points_.pop_back();
-        tangents_.pop_back();
-        distances_.pop_back();
+    if (vertices_.size() > 1 && sinceLast < spacing * kMinLastGap) {
+        vertices_.pop_back();
+        turns_.pop_back();
     }
     AddVertex(end, endTangent);
 }
 
 // Tangents are kept raw here and made unit length once every vertex is known.
 void VertexPath::AddVertex(const glm::vec3& point, const glm::vec3& tangent) {
-    if (!points_.empty() && point == points_.back()) return;
-    const float along =
-        points_.empty() ? 0.0f : distances_.back() + glm::distance(points_.back(), point);
-    points_.push_back(point);
-    tangents_.push_back(tangent);
-    distances_.push_back(along);
+    if (!vertices_.empty() && point == vertices_.back().point) return;
+    const float along = vertices_.empty() ? 0.0f
+                                          : vertices_.back().distance +
+                                                glm::distance(vertices_.back().point, point);
+    vertices_.push_back({point, along});
+    turns_.push_back({tangent});
 }
 
 // Where the curve stops dead (a control on its anchor) its derivative vanishes;
 // the direction to the neighbouring vertices stands in there.
 void VertexPath::FinishTangents() {
-    const size_t n = points_.size();
+    const size_t n = vertices_.size();
     for (size_t i = 0; i < n; ++i) {
-        glm::vec3 tangent = SafeNormalize(tangents_[i]);
+        glm::vec3 tangent = SafeNormalize(turns_[i].tangent);
         if (tangent == glm::vec3(0.0f)) {
             const size_t before = i > 0 ? i - 1 : i;
             const size_t after = i + 1 < n ? i + 1 : i;
-            tangent = SafeNormalize(points_[after] - points_[before]);
+            tangent = SafeNormalize(vertices_[after].point - vertices_[before].point);
         }
-        tangents_[i] = tangent == glm::vec3(0.0f) ? kForward : tangent;
+        turns_[i].tangent = tangent == glm::vec3(0.0f) ? kForward : tangent;
     }
-    length_ = distances_.back();
+    length_ = vertices_.back().distance;
     verticesPerUnit_ = length_ > 0.0f ? static_cast<float>(n - 1) / length_ : 0.0f;
 }
 
@@ -170,29 +169,33 @@ float AngleBetween(const glm::quat& a, const glm::quat& b) {
 // Each vertex's rotation, and how far the rotations between it and the next spread from it:
 // sampled along the gap, doubled, and padded for the samples' own rounding.
 void VertexPath::FinishRotations() {
-    const size_t n = points_.size();
-    rotations_.resize(n);
-    spreads_.assign(n, 0.0f);
-    for (size_t i = 0; i < n; ++i) rotations_[i] = LookRotation(tangents_[i]);
+    const size_t n = vertices_.size();
+    for (size_t i = 0; i < n; ++i) turns_[i].rotation = LookRotation(turns_[i].tangent);
     for (size_t i = 0; i + 1 < n; ++i) {
-        longestGap_ = std::max(longestGap_, distances_[i + 1] - distances_[i]);
-        float spread = AngleBetween(rotations_[i], rotations_[i + 1]);
+        longestGap_ = std::max(longestGap_, vertices_[i + 1].distance - vertices_[i].distance);
+        float spread = AngleBetween(turns_[i].rotation, turns_[i + 1].rotation);
         for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
-            spread = std::max(spread, AngleBetween(rotations_[i], RotationAt({i, t, 0.0f})));
-        const glm::vec3 chord = SafeNormalize(points_[i + 1] - points_[i]);
+            spread = std::max(spread, AngleBetween(turns_[i].rotation, RotationAt({i, t, 0.0f})));
+        const glm::vec3 chord = SafeNormalize(vertices_[i + 1].point - vertices_[i].point);
         if (chord != glm::vec3(0.0f))
-            spread = std::max(spread, AngleBetween(rotations_[i], LookRotation(chord)));
-        spreads_[i] = 2.0f * spread + 1.0e-4f;
+            spread = std::max(spread, AngleBetween(turns_[i].rotation, LookRotation(chord)));
+        turns_[i].spread = 2.0f * spread + 1.0e-4f;
+        largestSpread_ = std::max(largestSpread_, turns_[i].spread);
     }
-    if (n > 1) spreads_[n - 1] = spreads_[n - 2];
+    if (n > 1) turns_[n - 1].spread = turns_[n - 2].spread;
 }
 
 const glm::quat& VertexPath::VertexRotation(size_t i) const {
-    return rotations_[std::min(i, rotations_.size() - 1)];
+    return turns_[std::min(i, turns_.size() - 1)].rotation;
 }
 
 float VertexPath::RotationSpread(size_t i) const {
-    return spreads_[std::min(i, spreads_.size() - 1)];
+    return turns_[std::min(i, turns_.size() - 1)].spread;
+}
+
+glm::vec3 VertexPath::ChordAt(const Place& place) const {
+    if (vertices_.size() < 2) return glm::vec3(0.0f);
+    return vertices_[place.index + 1].point - vertices_[place.index].point;
 }
 
 glm::quat VertexPath::RotationAt(const Place& place) const {
@@ -203,21 +206,21 @@ glm::vec3 VertexPath::GetPoint(int i) const {
     const int clamped = std::clamp(i, 0, NumPoints() - 1);
     if (clamped != i)
         Log::Warning("VertexPath::GetPoint: index " + std::to_string(i) + " out of range");
-    return points_[static_cast<size_t>(clamped)];
+    return vertices_[static_cast<size_t>(clamped)].point;
 }
 
 glm::vec3 VertexPath::GetTangent(int i) const {
     const int clamped = std::clamp(i, 0, NumPoints() - 1);
     if (clamped != i)
         Log::Warning("VertexPath::GetTangent: index " + std::to_string(i) + " out of range");
-    return tangents_[static_cast<size_t>(clamped)];
+    return turns_[static_cast<size_t>(clamped)].tangent;
 }
 
 float VertexPath::GetDistance(int i) const {
     const int clamped = std::clamp(i, 0, NumPoints() - 1);
     if (clamped != i)
         Log::Warning("VertexPath::GetDistance: index " + std::to_string(i) + " out of range");
-    return distances_[static_cast<size_t>(clamped)];
+    return vertices_[static_cast<size_t>(clamped)].distance;
 }
 
 // Maps any distance onto [0, length]. fmod keeps huge distances exact and cheap.
@@ -242,39 +245,43 @@ float VertexPath::OnPath(float d, EndOfPath end) const {
 // are almost evenly spaced, so the mean gap lands on it or next to it.
 size_t VertexPath::VertexAtOrBefore(float r) const {
     constexpr int kMaxSteps = 4;
-    const size_t n = distances_.size();
+    const size_t n = vertices_.size();
     const float guess = std::clamp(r * verticesPerUnit_, 0.0f, static_cast<float>(n - 1));
     size_t i = static_cast<size_t>(guess);
     int steps = 0;
-    while (i > 0 && distances_[i] > r && steps++ < kMaxSteps) --i;
-    while (i + 1 < n && distances_[i + 1] <= r && steps++ < kMaxSteps) ++i;
-    if ((i == 0 || distances_[i] <= r) && (i + 1 == n || distances_[i + 1] > r)) return i;
-    const auto above = std::upper_bound(distances_.begin(), distances_.end(), r);
-    return above == distances_.begin() ? 0 : static_cast<size_t>(above - distances_.begin()) - 1;
+    while (i > 0 && vertices_[i].distance > r && steps++ < kMaxSteps) --i;
+    while (i + 1 < n && vertices_[i + 1].distance <= r && steps++ < kMaxSteps) ++i;
+    if ((i == 0 || vertices_[i].distance <= r) && (i + 1 == n || vertices_[i + 1].distance > r))
+        return i;
+    const auto above = std::upper_bound(vertices_.begin(), vertices_.end(), r,
+                                        [](float d, const Vertex& v) { return d < v.distance; });
+    return above == vertices_.begin() ? 0 : static_cast<size_t>(above - vertices_.begin()) - 1;
 }
 
 VertexPath::Place VertexPath::Locate(float d, EndOfPath end) const {
-    if (points_.size() < 2) return {0, 0.0f, 0.0f};
+    if (vertices_.size() < 2) return {0, 0.0f, 0.0f};
     const float r = OnPath(d, end);
-    const size_t index = std::min(VertexAtOrBefore(r), points_.size() - 2);
-    const float gap = distances_[index + 1] - distances_[index];
-    const float t = gap > 0.0f ? std::clamp((r - distances_[index]) / gap, 0.0f, 1.0f) : 0.0f;
+    const size_t index = std::min(VertexAtOrBefore(r), vertices_.size() - 2);
+    const float gap = vertices_[index + 1].distance - vertices_[index].distance;
+    const float t =
+        gap > 0.0f ? std::clamp((r - vertices_[index].distance) / gap, 0.0f, 1.0f) : 0.0f;
     return {index, t, r};
 }
 
 glm::vec3 VertexPath::PointAt(const Place& place) const {
-    if (points_.size() < 2) return points_[0];
-    return glm::mix(points_[place.index], points_[place.index + 1], place.t);
+    if (vertices_.size() < 2) return vertices_[0].point;
+    return glm::mix(vertices_[place.index].point, vertices_[place.index + 1].point, place.t);
 }
 
 glm::vec3 VertexPath::DirectionAt(const Place& place) const {
-    if (points_.size() < 2) return tangents_[0];
-    const glm::vec3 blended =
-        SafeNormalize(glm::mix(tangents_[place.index], tangents_[place.index + 1], place.t));
+    if (vertices_.size() < 2) return turns_[0].tangent;
+    const glm::vec3 blended = SafeNormalize(
+        glm::mix(turns_[place.index].tangent, turns_[place.index + 1].tangent, place.t));
     if (blended != glm::vec3(0.0f)) return blended;
     // Neighbouring tangents cancel only at a hairpin; the chord still knows the way.
-    const glm::vec3 chord = SafeNormalize(points_[place.index + 1] - points_[place.index]);
-    return chord != glm::vec3(0.0f) ? chord : tangents_[place.index];
+    const glm::vec3 chord =
+        SafeNormalize(vertices_[place.index + 1].point - vertices_[place.index].point);
+    return chord != glm::vec3(0.0f) ? chord : turns_[place.index].tangent;
 }
 
 glm::vec3 VertexPath::GetPointAtDistance(float d, EndOfPath end) const {

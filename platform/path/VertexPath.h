@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -23,13 +24,13 @@ public:
     explicit VertexPath(const BezierPath& bezier, float spacing = 0.1f);
 
     float length() const { return length_; }
-    int NumPoints() const { return static_cast<int>(points_.size()); }
+    int NumPoints() const { return static_cast<int>(vertices_.size()); }
     // Vertex i, its unit tangent and its distance from the start; i is clamped.
     glm::vec3 GetPoint(int i) const;
     glm::vec3 GetTangent(int i) const;
     float GetDistance(int i) const;
-    glm::vec3 FirstPoint() const { return points_.front(); }
-    glm::vec3 LastPoint() const { return points_.back(); }
+    glm::vec3 FirstPoint() const { return vertices_.front().point; }
+    glm::vec3 LastPoint() const { return vertices_.back().point; }
 
     // A NaN distance, or an infinite one that wraps, gives the start.
     glm::vec3 GetPointAtDistance(float d, EndOfPath end = EndOfPath::Loop) const;
@@ -59,8 +60,18 @@ public:
     // in radians of how far the rotation anywhere between vertex i and the next turns from it.
     const glm::quat& VertexRotation(size_t i) const;
     float RotationSpread(size_t i) const;
+    // The largest RotationSpread of the path, which also bounds how far the
+    // rotation anywhere between two vertices turns from the one looking along
+    // their chord.
+    float LargestSpread() const { return largestSpread_; }
+    // From the vertex at or before the place to the next one.
+    glm::vec3 ChordAt(const Place& place) const;
     // The longest gap between neighbouring vertices.
     float LongestGap() const { return longestGap_; }
+    // Asks the processor to fetch vertex i (clamped) ahead of a Locate near it.
+    void Prefetch(size_t i) const {
+        if (!vertices_.empty()) __builtin_prefetch(&vertices_[std::min(i, vertices_.size() - 1)]);
+    }
 
 private:
     void Sample(const BezierPath& bezier, float spacing);
@@ -70,12 +81,22 @@ private:
     size_t VertexAtOrBefore(float r) const;
     glm::vec3 DirectionAt(const Place& place) const;
 
-    std::vector<glm::vec3> points_;
-    std::vector<glm::vec3> tangents_;
-    std::vector<float> distances_;
-    std::vector<glm::quat> rotations_;
-    std::vector<float> spreads_;
+    // A vertex and its distance from the start side by side: a distance look-up
+    // and the point it finds share their cache line. How the path turns there
+    // is read less often and kept apart.
+    struct Vertex {
+        glm::vec3 point{0.0f};
+        float distance = 0.0f;
+    };
+    struct Turn {
+        glm::vec3 tangent{0.0f};
+        float spread = 0.0f;  // see RotationSpread
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    std::vector<Vertex> vertices_;
+    std::vector<Turn> turns_;
     float longestGap_ = 0.0f;
+    float largestSpread_ = 0.0f;
     float length_ = 0.0f;
     float verticesPerUnit_ = 0.0f;  // from the mean gap: a first guess of a vertex index
 };

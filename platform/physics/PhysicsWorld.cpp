@@ -138,6 +138,7 @@ void PhysicsWorld::Add(Collider& c) {
     }
     c.proxy_ = static_cast<int>(index);
     Measure(c, index);
+    contactsMayChange_ = true;
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -145,6 +146,7 @@ void PhysicsWorld::Remove(Collider& c) {
     const uint32_t index = static_cast<uint32_t>(c.proxy_);
     Proxy& p = proxies_[index];
     if (p.trigger) ++triggerVersion_;
+    contactsMayChange_ = true;
     p.collider = nullptr;
     p.valid = false;
     grid_.Remove(index);
@@ -171,6 +173,7 @@ void PhysicsWorld::Clear() {
     triggers_.clear();
     grid_.Clear();
     ++triggerVersion_;
+    contactsMayChange_ = true;
     found_.clear();
     contacts_.clear();
     nextContacts_.clear();
@@ -246,7 +249,10 @@ bool PhysicsWorld::Unchanged(const Collider& c, const Source& source) const {
 void PhysicsWorld::Snapshot() {
     // A new cell size files everything again.
     const bool refile = grid_.CellSizePending();
-    if (refile) grid_.Clear();
+    if (refile) {
+        grid_.Clear();
+        contactsMayChange_ = true;
+    }
     triggers_.clear();
     solidLayers_ = 0;
     for (Collider* c : colliders_) {
@@ -254,9 +260,13 @@ void PhysicsWorld::Snapshot() {
         Proxy& p = proxies_[index];
         if (!Unchanged(*c, sources_[index])) {
             Measure(*c, index);
+            contactsMayChange_ = true;
         } else {
             // Flag and layer may change without moving anything.
-            if (p.trigger != c->isTrigger) ++triggerVersion_;
+            if (p.trigger != c->isTrigger) {
+                ++triggerVersion_;
+                contactsMayChange_ = true;
+            }
             p.trigger = c->isTrigger;
             p.layerBit = LayerBit(p.object->layer);
             if (refile && p.valid) grid_.Place(index, p.bounds);
@@ -280,10 +290,16 @@ void PhysicsWorld::Step() {
     }
     stepping_ = true;
     Snapshot();
-    FindContacts();
+    // Where nothing joined, left, moved or changed, the contacts are those of the last step.
+    const bool contactsMayChange = contactsMayChange_;
+    contactsMayChange_ = false;
+    if (contactsMayChange) FindContacts();
     outsideEvents_.clear();
     if (outside_) outside_->StepBodies(*this, outsideEvents_);
-    DiffContacts();
+    if (contactsMayChange)
+        DiffContacts();
+    else
+        events_.clear();
     MergeOutsideEvents();
     Deliver();
     stepping_ = false;

@@ -117,6 +117,28 @@ public:
     void ForEachTrigger(F&& visit) const {
         for (uint32_t t : triggers_) visit(View(t));
     }
+    // Every trigger volume of the last step whose bounds meet b, once each.
+    template <class F>
+    void ForEachTriggerTouching(const Bounds& b, F&& visit) const {
+        auto consider = [&](uint32_t i) {
+            const Proxy& p = proxies_[i];
+            if (p.trigger && p.valid && p.collider && p.bounds.Intersects(b)) visit(View(i));
+        };
+        for (uint32_t i : grid_.oversized()) consider(i);
+        const SpatialGrid::CellRange range = grid_.RangeOf(b);
+        if (range.CellCount() > kDirectTriggerCells) {
+            for (uint32_t t : triggers_)
+                if (grid_.IsGridded(t)) consider(t);
+            return;
+        }
+        // A volume in several cells is taken in the one that holds the low
+        // corner of where it meets b.
+        SpatialGrid::ForEachCell(range, [&](uint64_t key) {
+            grid_.ForEachInCell(key, [&](uint32_t i) {
+                if (grid_.KeyOf(glm::max(proxies_[i].bounds.min, b.min)) == key) consider(i);
+            });
+        });
+    }
     // The trigger if it is still the one that handle and serial named, else none.
     std::optional<TriggerView> Trigger(uint32_t handle, uint32_t serial) const;
     // Grows whenever a trigger volume joins, leaves, moves or changes.
@@ -125,6 +147,8 @@ public:
     bool MayHaveSolidsOn(int layerMask) const { return (solidLayers_ & layerMask) != 0; }
 
 private:
+    static constexpr uint64_t kDirectTriggerCells = 64;
+
     // A collider as it stood at the last step, under the index it keeps while in the world.
     // What a query rejects on comes first, so a miss reads one cache line.
     struct alignas(64) Proxy {
@@ -196,6 +220,7 @@ private:
     std::vector<TriggerEvent> merged_;
     OutsideBodies* outside_ = nullptr;
     uint64_t triggerVersion_ = 0;
+    bool contactsMayChange_ = true;
     int solidLayers_ = 0;
     uint32_t nextSerial_ = 0;
     bool stepping_ = false;

@@ -259,3 +259,36 @@ TEST(VertexPath, TooFineASpacingIsWidened) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A mover that keeps its place reads the same point and rotation as the
+// distance calls give, and the per-vertex rotations bound how far it turns.
+TEST(VertexPath, APlaceGivesWhatTheDistanceCallsGiveAndVertexRotationsBoundItsTurn) {
+    const VertexPath path(GroundLoop(), 0.1f);
+    float worst = 0;
+    for (float d = -1.f; d < path.length() + 1.f; d += 0.0371f) {
+        const VertexPath::Place place = path.Locate(d);
+        EXPECT_EQ(path.PointAt(place), path.GetPointAtDistance(d)) << d;
+        EXPECT_EQ(path.RotationAt(place), path.GetRotationAtDistance(d)) << d;
+        EXPECT_EQ(place.along, path.OnPath(d)) << d;
+        const glm::quat& at = path.VertexRotation(place.index);
+        const float turn =
+            2.f * std::acos(std::min(1.f, std::abs(glm::dot(at, path.RotationAt(place)))));
+        EXPECT_LE(turn, path.RotationSpread(place.index)) << d;
+        EXPECT_LE(path.RotationSpread(place.index), path.LargestSpread());
+        // Looking along the chord turns no farther from the place's rotation either.
+        const glm::vec3 chord = glm::normalize(path.ChordAt(place));
+        const glm::vec3 forward = path.RotationAt(place) * glm::vec3(0, 0, 1);
+        EXPECT_LE(std::acos(std::min(1.f, glm::dot(chord, forward))), path.LargestSpread()) << d;
+        worst = std::max(worst, turn);
+    }
+    EXPECT_GT(worst, 0.f);                  // the loop does turn
+    EXPECT_LT(path.LargestSpread(), 0.2f);  // and the bound stays useful
+    EXPECT_GT(path.LongestGap(), 0.09f);
+    EXPECT_LE(path.LongestGap(), 0.1001f);
+}
+
+}  // namespace
+}  // namespace engine
