@@ -61,6 +61,13 @@ void ZorbelSdkManager::Awake() {
     _instance = this;
     engine().DontDestroyOnLoad(gameObject());
     if (!GetComponent<SdkHubTicker>()) gameObject().AddComponent<SdkHubTicker>();
+    // The overlays ask every frame whether the question is due: read it now, while loading.
+    ConsentAnswer();
+}
+
+int ZorbelSdkManager::ConsentAnswer() const {
+    if (consentAnswer_ == kUnread) consentAnswer_ = engine().store().GetInt(kConsentKey, -1);
+    return consentAnswer_;
 }
 
 void ZorbelSdkManager::OnDestroy() {
@@ -141,7 +148,7 @@ void ZorbelSdkManager::OnSdkInitialized() {
         mediation.SetVerboseLogging(true);
     }
     // The flag carries the player's own answer; unasked means no consent.
-    mediation.SetHasUserConsent(engine().store().GetInt(kConsentKey, -1) == 1);
+    mediation.SetHasUserConsent(ConsentAnswer() == 1);
     mediation.SetIsAgeRestrictedUser(false);
     ZB_AnalyticsManager::Agent()->InIt();
     RequestAds();
@@ -163,12 +170,13 @@ void ZorbelSdkManager::ReadyToPlay() {
 }
 
 bool ZorbelSdkManager::NeedsConsentAnswer() const {
-    const int answer = engine().store().GetInt(kConsentKey, -1);
+    const int answer = ConsentAnswer();
     return answer != 0 && answer != 1;
 }
 
 void ZorbelSdkManager::AnswerConsent(bool consent) {
-    engine().store().SetInt(kConsentKey, consent ? 1 : 0);
+    consentAnswer_ = consent ? 1 : 0;
+    engine().store().SetInt(kConsentKey, consentAnswer_);
     if (sdkReady_) ServiceSdks::Hub().mediation().SetHasUserConsent(consent);
 }
 

@@ -102,7 +102,12 @@ private:
     static std::string GetPlatformName();
     static void NoGameIds(const std::string& fault);
 
+    // The kept answer, read from the store once: -1 not asked yet, 0 declined, 1 accepted.
+    int ConsentAnswer() const;
+
     static ZorbelSdkManager* _instance;
+    static constexpr int kUnread = -2;
+    mutable int consentAnswer_ = kUnread;
     bool sdkReady_ = false;
     bool adsOff_ = false;
 };
