@@ -22,6 +22,13 @@ namespace engine {
 // syncs are left over. The thread therefore repeats the checkpoint until a pass finds nothing
 // new, at most kMaxPasses in a row. Under a sustained burst of writes faster than one per
 // pass (a few milliseconds, two disk syncs) the WAL keeps growing until the burst ends.
+//
+// The first commit after a checkpoint that copied every frame starts the WAL over: it writes
+// and syncs a new WAL header, a millisecond or several. So the thread makes that commit itself,
+// a write that changes nothing (the schema version written back), right after such a
+// checkpoint; and once as it starts, while the game is loading, so that the first write of a
+// session does not pay for the WAL's first header either. The setters' commits stay plain
+// appends. If a setter holds the write lock at that moment, the thread leaves the restart to it.
 class WalCheckpointer {
 public:
     static constexpr int kMaxPasses = 8;
@@ -37,6 +44,8 @@ public:
     void Request();
     // Runs one passive checkpoint on the calling thread (after any that is running).
     void RunNow() { Pass(); }
+    // Commits that started the WAL over on this thread (not counting the one at start).
+    int restarts() const { return restarts_.load(std::memory_order_relaxed); }
     // Failures since the last call. The thread never reports on its own, so that the owner
     // can deliver them on its thread.
     std::vector<std::string> TakeErrors();
@@ -45,9 +54,16 @@ public:
 private:
     WalCheckpointer(sqlite::Database db, std::string fileName);
     void Loop();
-    void PassUntilCaughtUp();
-    // Frames in the WAL as this pass found them, or -1 on failure.
-    int Pass();
+    // Whether the last pass found every frame copied.
+    bool PassUntilCaughtUp();
+    struct Frames {
+        int log = -1;  // in the WAL, or -1 on failure
+        int copied = -1;
+    };
+    Frames Pass();
+    // The do-nothing commit that starts the WAL over; false if it could not take the lock.
+    bool RestartLog();
+    void Report(const std::string& what);
     bool Stopping();
 
     sqlite::Database db_;
@@ -63,6 +79,7 @@ private:
     std::mutex errorMutex_;
     std::vector<std::string> errors_;
     std::atomic<bool> hasErrors_{false};
+    std::atomic<int> restarts_{0};
 
     std::thread thread_;
 };

@@ -516,5 +516,45 @@ TEST_F(RollbackStoreTest, ADamagedFileIsMovedAsideAsWithAWal) {
     EXPECT_EQ(OpenRollback()->GetInt("fresh"), 1);
 }
 
+// The WAL's salts, in its header: a commit that starts the WAL over writes new ones.
+std::string WalSalts(const fs::path& file) {
+    std::ifstream wal(file.string() + "-wal", std::ios::binary);
+    std::string header(32, '\0');
+    if (!wal.read(header.data(), 32)) return "";
+    return header.substr(16, 8);
+}
+
+// The frame thread's setters never start the WAL over: the store's own thread does it after
+// every checkpoint that caught up, and once as the store opens, while the game is loading.
+TEST_F(SqliteStoreTest, TheSettersNeverStartTheWalOverThemselves) {
+    Open()->SetInt("from last session", 1);
+    std::unique_ptr<SqliteStore> store = Open();
+    ASSERT_TRUE(store);
+    const std::string opened = WalSalts(file_);
+    EXPECT_FALSE(opened.empty()) << "the WAL is there before the first setter";
+    store->SetInt("first of this session", 1);
+    EXPECT_EQ(WalSalts(file_), opened);
+
+    for (int round = 0; round < 3; ++round) {
+        const std::string before = WalSalts(file_);
+        for (int n = 0; n < SqliteStore::kCommitsPerCheckpoint; ++n)
+            store->SetInt(NumberedKey(n), round);
+        // The checkpoint thread catches up and starts the WAL over on its own.
+        std::string after = before;
+        for (int wait = 0; wait < 400 && after == before; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            after = WalSalts(file_);
+        }
+        ASSERT_NE(after, before) << "round " << round;
+        store->SetInt("after the checkpoint", round);
+        EXPECT_EQ(WalSalts(file_), after) << "round " << round;
+    }
+    store.reset();
+    store = Open();
+    EXPECT_EQ(store->GetInt("after the checkpoint", -1), 2);
+    EXPECT_EQ(store->GetInt(NumberedKey(7), -1), 2);
+    EXPECT_THAT(errors_, IsEmpty());
+}
+
 }  // namespace
 }  // namespace engine
