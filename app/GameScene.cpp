@@ -100,6 +100,8 @@ void BuildPersistentManagers(Engine& e, const LevelData& level, const SceneOptio
         &e.CreateObject("SFXSource", &audioObject.transform()).AddComponent<engine::AudioSource>();
     if (options.simulation)
         UseSilence(audio);
+    else if (options.sounds)
+        audio.UseClips(options.sounds());
     else
         audio.LoadSynthesisedClips();
 }

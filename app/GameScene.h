@@ -1,7 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "app/LevelData.h"
+#include "game/presentation/SoundBank.h"
 
 namespace engine {
 class Engine;
@@ -11,11 +13,17 @@ class Engine;
 constexpr int kCarLayer = 8;
 constexpr int kStationLayer = 9;
 
+// Where the game's sounds come from when its scene is built: made elsewhere
+// (on a thread during the splash, or silent for a game nobody hears); without
+// one they are synthesised there and then.
+using SoundSupply = std::function<std::shared_ptr<const SoundBank::Clips>()>;
+
 // What a scene may leave out. In simulation (the balance simulator) nothing
 // is heard or drawn, so no sound is synthesised and the floating money texts
 // carry no label: their pool and timing stay as in the game.
 struct SceneOptions {
     bool simulation = false;
+    SoundSupply sounds;
 };
 
 // Builds the game scene's objects and links from the level data. Call inside

@@ -54,6 +54,8 @@ std::unique_ptr<GameSession> GameSession::Start(const GameOptions& options, std:
                 static_cast<ZB_AnalyticsManager::AnalyticsTypes>(static_cast<int>(type)), number);
     };
 
+    // The sounds take a good part of a second of work: made meanwhile, off the frames.
+    if (options.sound && !options.simulation) session->sounds_ = SoundBank::MakeAllInBackground();
     engine::Random::InitState(options.seed);
     session->engine_ = std::make_unique<engine::Engine>();
     session->engine_->SetResources(std::move(resources));
@@ -112,7 +114,14 @@ void GameSession::RegisterScenes() {
     engine_->RegisterScene(kBootScene, "Splash",
                            [this](engine::Engine& e) { BuildBootScene(e, options_); });
     engine_->RegisterScene(kGameScene, "Game", [this](engine::Engine& e) {
-        BuildGameScene(e, level_, options_.decimalSeparator, SceneOptions{options_.simulation});
+        SceneOptions scene;
+        scene.simulation = options_.simulation;
+        scene.sounds = [this] {
+            // Ready long before the splash has filled.
+            return sounds_.valid() ? sounds_.get()
+                                   : std::make_shared<const SoundBank::Clips>(SoundBank::Silent());
+        };
+        BuildGameScene(e, level_, options_.decimalSeparator, scene);
     });
 }
 

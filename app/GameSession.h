@@ -1,9 +1,11 @@
 #pragma once
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "app/LevelData.h"
+#include "game/presentation/SoundBank.h"
 #include "platform/core/Engine.h"
 
 struct GameOptions {
@@ -20,6 +22,9 @@ struct GameOptions {
     // The balance simulator's mode: what only a player's eyes and ears need
     // (sound, particles, HUD animation, drawing) is left out; every rule runs.
     bool simulation = false;
+    // Someone may hear the game: its sounds are made on a thread while the splash
+    // shows. Without, the game gets silent stand-ins and makes none.
+    bool sound = false;
 };
 
 // One run of the game: the engine with its store and assets, the boot scene
@@ -48,6 +53,7 @@ private:
     GameOptions options_;
     LevelData level_;
     std::string storeMessage_;
+    std::shared_future<std::shared_ptr<const SoundBank::Clips>> sounds_;
     std::unique_ptr<engine::Engine> engine_;
     bool bootLoaded_ = false;
 };

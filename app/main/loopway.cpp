@@ -56,6 +56,9 @@ struct FrameStats {
     double windowStart = 0;   // window, renderer, fonts, sound device
     double firstFrameAt = 0;  // since main began
     double firstFrameDriver = 0;
+    double gameFrameAt = 0;   // the first frame of the game scene, since main began
+    double workToGame = 0;    // our own work until then: start-up and every frame's
+    double driverToGame = 0;  // the renderer driver's, the same frames
     double wallSeconds = 0;
 
     void Print(const engine::Engine& engine) const {
@@ -71,6 +74,10 @@ struct FrameStats {
             "first frame's driver %.1f ms)\n",
             1000.0 * firstFrameAt, 1000.0 * sessionStart, 1000.0 * windowStart,
             1000.0 * firstFrameDriver);
+        std::printf(
+            "first game frame %.1f ms after start: our own work %.1f ms, the driver's %.1f ms, "
+            "the splash waits the rest\n",
+            1000.0 * gameFrameAt, 1000.0 * workToGame, 1000.0 * driverToGame);
         std::printf("game time %.1f s in %.2f s of wall time: %.1f game seconds a second\n",
                     engine.time().time(), wallSeconds,
                     wallSeconds > 0 ? engine.time().time() / wallSeconds : 0.0);
@@ -174,6 +181,13 @@ int RunGame(const CommandLine& cl, const GameOptions& options) {
             if (stats.work.empty()) {
                 stats.firstFrameAt = Seconds(tickEnd - gProcessStart);
                 stats.firstFrameDriver = driver;
+                stats.workToGame = stats.sessionStart + stats.windowStart;
+            }
+            if (stats.gameFrameAt == 0) {
+                stats.workToGame += tick - driver;
+                stats.driverToGame += driver;
+                if (engine.activeSceneIndex() == GameSession::kGameScene)
+                    stats.gameFrameAt = Seconds(tickEnd - gProcessStart);
             }
             stats.intervals.push_back(dt);
             stats.work.push_back(tick - driver);
@@ -236,6 +250,7 @@ int main(int argc, char** argv) {
     // (no global locale is set, so files and scripts are read with "." always).
     options.decimalSeparator = engine::DecimalSeparatorFromEnvironment();
     options.keepRunning = cl->keepRunning;
+    options.sound = cl->script.empty() && !cl->headless;
     if (!cl->dataDir.empty()) {
         options.dataDir = cl->dataDir;
         std::error_code ec;

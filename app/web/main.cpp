@@ -263,6 +263,7 @@ int main(int argc, char** argv) {
     options.platform = cl->platform;
     options.assetsDir = kAssetsFolder;
     options.dataDir = kDataFolder;
+    options.sound = true;  // a page is heard; without threads its sounds are made as the game opens
 
     game->folder.Mount([](bool ok, const std::string& problem) {
         if (!ok) engine::Log::Error("Progress will not outlive this page: " + problem);

@@ -9,28 +9,31 @@
 
 AudioManager* AudioManager::Instance = nullptr;
 
-namespace {
-std::shared_ptr<const engine::AudioClip> Share(engine::AudioClip clip) {
-    return std::make_shared<const engine::AudioClip>(std::move(clip));
-}
-}  // namespace
-
 void AudioManager::LoadSynthesisedClips() {
     // A copy from a reloaded scene removes itself as it wakes; spare it the synthesis.
     if (Instance && Instance != this) return;
-    BGMusic = Share(SoundBank::MakeMusicLoop());
-    auto effects = SoundBank::MakeAllEffects();
-    ButtonClick = Share(std::move(effects[static_cast<int>(SFX::ButtonClick)]));
-    CarMerge = Share(std::move(effects[static_cast<int>(SFX::CarMerge)]));
-    ClockTick = Share(std::move(effects[static_cast<int>(SFX::ClockTick)]));
-    NewMergeCar = Share(std::move(effects[static_cast<int>(SFX::NewMergeCar)]));
-    NewCar = Share(std::move(effects[static_cast<int>(SFX::NewCar)]));
-    EnterStation = Share(std::move(effects[static_cast<int>(SFX::EnterStation)]));
-    CameraShift = Share(std::move(effects[static_cast<int>(SFX::CameraShift)]));
-    CameraBack = Share(std::move(effects[static_cast<int>(SFX::CameraBack)]));
-    TapTap = Share(std::move(effects[static_cast<int>(SFX::TapTap)]));
-    StationUnlock = Share(std::move(effects[static_cast<int>(SFX::StationUnlock)]));
-    RoadUnlock = Share(std::move(effects[static_cast<int>(SFX::RoadUnlock)]));
+    UseClips(std::make_shared<const SoundBank::Clips>(SoundBank::MakeAll()));
+}
+
+void AudioManager::UseClips(std::shared_ptr<const SoundBank::Clips> clips) {
+    if (Instance && Instance != this) return;
+    if (!clips) return;
+    auto effect = [&clips](SFX sfx) {
+        return std::shared_ptr<const engine::AudioClip>(clips,
+                                                        &clips->effects[static_cast<int>(sfx)]);
+    };
+    BGMusic = std::shared_ptr<const engine::AudioClip>(clips, &clips->music);
+    ButtonClick = effect(SFX::ButtonClick);
+    CarMerge = effect(SFX::CarMerge);
+    ClockTick = effect(SFX::ClockTick);
+    NewMergeCar = effect(SFX::NewMergeCar);
+    NewCar = effect(SFX::NewCar);
+    EnterStation = effect(SFX::EnterStation);
+    CameraShift = effect(SFX::CameraShift);
+    CameraBack = effect(SFX::CameraBack);
+    TapTap = effect(SFX::TapTap);
+    StationUnlock = effect(SFX::StationUnlock);
+    RoadUnlock = effect(SFX::RoadUnlock);
 }
 
 void AudioManager::Awake() {

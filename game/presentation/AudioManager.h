@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "game/presentation/SFX.h"
+#include "game/presentation/SoundBank.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 
@@ -34,6 +35,9 @@ public:
 
     // Fills the music and every effect with the synthesised sounds.
     void LoadSynthesisedClips();
+    // Fills them with sounds made elsewhere (on another thread, or silent ones),
+    // sharing them rather than copying.
+    void UseClips(std::shared_ptr<const SoundBank::Clips> clips);
 
     void Awake() override;
     void Start() override;

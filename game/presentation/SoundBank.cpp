@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <system_error>
 #include <utility>
 
 #include "platform/audio/Synth.h"
@@ -351,5 +352,27 @@ engine::AudioClip SoundBank::MakeEffect(SFX sfx) {
 std::array<engine::AudioClip, kSFXCount> SoundBank::MakeAllEffects() {
     std::array<engine::AudioClip, kSFXCount> clips;
     for (int i = 0; i < kSFXCount; ++i) clips[i] = MakeEffect(static_cast<SFX>(i));
+    return clips;
+}
+
+SoundBank::Clips SoundBank::MakeAll() {
+    return {MakeMusicLoop(), MakeAllEffects()};
+}
+
+std::shared_future<std::shared_ptr<const SoundBank::Clips>> SoundBank::MakeAllInBackground() {
+    auto make = [] { return std::make_shared<const Clips>(MakeAll()); };
+    try {
+        return std::async(std::launch::async, make).share();
+    } catch (const std::system_error&) {
+        // No threads (a browser build): made when first asked for, as before.
+        return std::async(std::launch::deferred, make).share();
+    }
+}
+
+SoundBank::Clips SoundBank::Silent() {
+    Clips clips;
+    clips.music = {"BGMusic", kRate, {}};
+    for (int i = 0; i < kSFXCount; ++i)
+        clips.effects[i] = {SFXName(static_cast<SFX>(i)), kRate, {}};
     return clips;
 }

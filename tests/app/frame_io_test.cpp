@@ -61,3 +61,43 @@ TEST(FrameIo, AGameThatWaitsForTheAdvertQuestionReadsNothingFromTheStoreEachFram
     for (const auto& [key, count] : store.reads) read += key + " x" + std::to_string(count) + " ";
     EXPECT_TRUE(store.reads.empty()) << read;
 }
+
+#include "game/presentation/AudioManager.h"
+#include "platform/audio/AudioSource.h"
+
+namespace {
+
+std::unique_ptr<GameSession> GameOpened(bool sound) {
+    GameOptions options;
+    options.assetsDir = std::string(LOOPWAY_SOURCE_DIR) + "/assets";
+    options.sound = sound;
+    std::string error;
+    auto session = GameSession::Start(options, &error);
+    EXPECT_TRUE(session) << error;
+    if (!session) return session;
+    engine::HeadlessBackend backend;
+    engine::RunSeconds(session->engine(), backend, 2.5);
+    return session;
+}
+
+}  // namespace
+
+// The sounds are made on a thread while the splash shows, and not at all for a
+// game nobody hears; either way the music plays and every effect has its name.
+TEST(FrameIo, SoundsAreMadeBesideTheSplashAndNotAtAllForAGameNobodyHears) {
+    engine::Log::SetEchoToStderr(false);
+    for (const bool sound : {false, true}) {
+        auto session = GameOpened(sound);
+        ASSERT_TRUE(session);
+        const AudioManager& audio = *AudioManager::Instance;
+        ASSERT_TRUE(audio.BGMusic && audio.RoadUnlock) << sound;
+        EXPECT_EQ(audio.BGMusic->name, "BGMusic");
+        EXPECT_EQ(audio.RoadUnlock->name, SFXName(SFX::RoadUnlock));
+        EXPECT_EQ(audio.BGMusic->empty(), !sound);
+        EXPECT_EQ(audio.RoadUnlock->empty(), !sound);
+        EXPECT_TRUE(audio.BGSource->isPlaying()) << sound;
+        if (sound) {
+            EXPECT_EQ(audio.BGMusic->samples, SoundBank::MakeMusicLoop().samples);
+        }
+    }
+}
