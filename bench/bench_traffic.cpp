@@ -1,10 +1,16 @@
-// One traffic frame on a large generated map, per car: physics step, every
-// car's look-ahead ray and path step, tweens and routines. The map is a grid
-// of circular loops, each cut into three paths by three stations; cars drive
-// in platoons whose gaps alternate inside and outside the look-ahead, so some
-// follow a leader and most see an empty road. Cars that reach a station pay
-// and take the next path there. The part benchmarks time the frame's pieces
-// alone on the same map, so the rest of the frame is what they leave over.
+// The traffic of N cars on a generated map that grows with them, per car: a
+// grid of circular loops of 20 cars each, every loop cut into six short roads
+// by six stations, as the first level's roads are short. Cars pay and stop at
+// every station, so queues form behind the cars that wait there, and the
+// share of moving cars that follow another one is about the first level's own
+// (the game's frame benchmark, bench_game, reports it there; the counters
+// here report it on this map).
+//
+// BM_TrafficFrame: one whole engine frame. BM_LookAhead: the traffic's first
+// half alone (every moving car decides), on a frame of the running map.
+// BM_PhysicsStep: the physics step of a moving map (station contacts
+// included), timed inside each whole frame. BM_Placement: the second half's
+// path look-ups alone.
 // Run: build/release/bench/bench_traffic
 #include <benchmark/benchmark.h>
 
@@ -20,8 +26,10 @@
 #include "game/traffic/Configurations.h"
 #include "game/traffic/PathCreator.h"
 #include "game/traffic/StationData.h"
+#include "game/traffic/Traffic.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/path/BezierPath.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -32,19 +40,12 @@ using engine::Engine;
 using engine::GameObject;
 
 constexpr float kFrame = 1.f / 60.f;
-constexpr int kLoopsPerSide = 10;
-constexpr int kLoops = kLoopsPerSide * kLoopsPerSide;
-constexpr int kStationsPerLoop = 3;
-// A loop of radius 100 is about 628 long: room for 100 cars at the gaps below.
-constexpr float kRadius = 100.f;
+constexpr int kCarsPerLoop = 20;
+constexpr int kStationsPerLoop = 6;
+constexpr float kRadius = 20.f;  // about 126 around: roads of 21 between stations
 // Loops far enough apart that no ray reaches a neighbour.
-constexpr float kPitch = 2.f * kRadius + 40.f;
-// The look-ahead reaches 4.4 ahead of a car's centre and a car is 2.4 long:
-// at the short gap the follower sees its leader, at the long one it does not.
-constexpr float kShortGap = 4.5f;
-constexpr float kLongGap = 7.5f;
-constexpr float kFirstCarAt = 8.f;  // clear of the first station's volume
-constexpr float kWarmUpSeconds = 2.f;
+constexpr float kPitch = 2.f * kRadius + 20.f;
+constexpr float kWarmUpSeconds = 20.f;
 
 glm::vec3 OnCircle(glm::vec3 centre, float angle) {
     return centre + kRadius * glm::vec3(std::cos(angle), 0.f, std::sin(angle));
@@ -72,12 +73,14 @@ engine::BezierPath Arc(glm::vec3 centre, float from, float to) {
 
 struct TrafficMap {
     Engine engine;
-    std::vector<std::vector<PathCreator*>> loops;  // each loop's paths, in driving order
     std::vector<CarMechanics*> cars;
     int stations = 0;
 
     explicit TrafficMap(int carCount) {
         engine::Log::SetEchoToStderr(false);
+        engine::Random::InitState(1);
+        const int loops = (carCount + kCarsPerLoop - 1) / kCarsPerLoop;
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(loops))));
         {
             Engine::BuildScope scope(engine);
             engine.CreateObject("SaveSystem").AddComponent<SaveSystem>();
@@ -86,25 +89,24 @@ struct TrafficMap {
             config.normalSpeed = 6;
             config.fastSpeed = 12;
             config.deltaSpeed = 3;
-            for (int l = 0; l < kLoops; ++l) BuildLoop(l);
-            for (int l = 0; l < kLoops; ++l)
-                AddPlatoon(loops[static_cast<size_t>(l)],
-                           carCount / kLoops + (l < carCount % kLoops));
+            for (int l = 0; l < loops; ++l) {
+                const std::vector<PathCreator*> paths = BuildLoop(l, side);
+                AddCars(paths, std::min(kCarsPerLoop, carCount - l * kCarsPerLoop));
+            }
         }
-        // Starts run, and every car may trigger before timing begins.
+        // Starts run, and the stops at the stations have mixed the cars.
         const int frames = static_cast<int>(kWarmUpSeconds / kFrame);
         for (int i = 0; i < frames; ++i) engine.Tick(kFrame);
     }
 
-    void BuildLoop(int index) {
-        const glm::vec3 centre{static_cast<float>(index % kLoopsPerSide) * kPitch, 0.f,
-                               static_cast<float>(index / kLoopsPerSide) * kPitch};
-        const float third = 2.f * std::numbers::pi_v<float> / kStationsPerLoop;
-        std::vector<PathCreator*>& paths = loops.emplace_back();
+    std::vector<PathCreator*> BuildLoop(int index, int side) {
+        const glm::vec3 centre{static_cast<float>(index % side) * kPitch, 0.f,
+                               static_cast<float>(index / side) * kPitch};
+        const float arc = 2.f * std::numbers::pi_v<float> / kStationsPerLoop;
+        std::vector<PathCreator*> paths;
         for (int k = 0; k < kStationsPerLoop; ++k) {
             auto& path = engine.CreateObject("Path").AddComponent<PathCreator>();
-            path.SetPath(
-                Arc(centre, third * static_cast<float>(k), third * static_cast<float>(k + 1)));
+            path.SetPath(Arc(centre, arc * static_cast<float>(k), arc * static_cast<float>(k + 1)));
             paths.push_back(&path);
         }
         // Station k sits where path k starts and path k - 1 ends, and sends cars on along path k.
@@ -112,7 +114,7 @@ struct TrafficMap {
             GameObject& obj = engine.CreateObject("Station");
             obj.tag = "Station";
             obj.layer = kStationLayer;
-            obj.transform().SetPosition(OnCircle(centre, third * static_cast<float>(k)));
+            obj.transform().SetPosition(OnCircle(centre, arc * static_cast<float>(k)));
             auto& trigger = obj.AddComponent<engine::BoxCollider>();
             trigger.isTrigger = true;
             trigger.size = {5.f, 4.f, 5.f};
@@ -125,58 +127,29 @@ struct TrafficMap {
             station._connectedPaths.push_back(next);
             station.UnlockPath();
         }
+        return paths;
     }
 
-    void AddPlatoon(const std::vector<PathCreator*>& paths, int count) {
-        float along = kFirstCarAt;  // measured around the whole loop
+    // Evenly round the loop, each car on the road of its stretch, clear of the stations.
+    void AddCars(const std::vector<PathCreator*>& paths, int count) {
+        const float road = paths.front()->path().length();
         for (int i = 0; i < count; ++i) {
             CarLevelSpec def;
-            def.level = 1 + i % 5;
+            def.level = 1 + i % 4;
             def.money = static_cast<float>(def.level);
             GameObject& obj = engine.Instantiate(MakeCarPrefab(def));
             auto* car = obj.GetComponent<CarMechanics>();
-            float d = along;
-            size_t k = 0;
-            while (k + 1 < paths.size() && d >= paths[k]->path().length())
-                d -= paths[k++]->path().length();
+            const float along = static_cast<float>(i) * road * kStationsPerLoop / count;
+            const auto k = static_cast<size_t>(along / road);
+            const float d = std::fmod(along, road) + 4.f;
             car->SetPathInfo(d, paths[k]);
             obj.transform().SetPosition(paths[k]->path().GetPointAtDistance(d));
             obj.transform().SetRotation(paths[k]->path().GetRotationAtDistance(d));
             cars.push_back(car);
-            along += i % 2 == 0 ? kShortGap : kLongGap;
         }
     }
 
-    // Untimed: what the cars do over two seconds, as shares of car-frames:
-    // clear (full speed), following (slowed behind a car), standing (at a
-    // station or shrinking into it), and how many take a new path a frame.
-    void ReportTraffic(benchmark::State& state) {
-        const int frames = static_cast<int>(2.f / kFrame);
-        const float free = Configurations::Instance->moveSpeed * kFrame;
-        const float slow = Configurations::Instance->deltaSpeed * kFrame;
-        double clear = 0, following = 0, standing = 0, rerouted = 0;
-        std::vector<float> before(cars.size());
-        for (int f = 0; f < frames; ++f) {
-            for (size_t i = 0; i < cars.size(); ++i) before[i] = cars[i]->distanceTravelled;
-            engine.Tick(kFrame);
-            for (size_t i = 0; i < cars.size(); ++i) {
-                const float moved = cars[i]->distanceTravelled - before[i];
-                if (moved < 0.f)
-                    ++rerouted;
-                else if (std::abs(moved - free) < 1e-4f)
-                    ++clear;
-                else if (std::abs(moved - slow) < 1e-4f)
-                    ++following;
-                else
-                    ++standing;
-            }
-        }
-        const double total = static_cast<double>(frames) * static_cast<double>(cars.size());
-        state.counters["clear"] = clear / total;
-        state.counters["following"] = following / total;
-        state.counters["standing"] = standing / total;
-        state.counters["reroutes_per_frame"] = rerouted / frames;
-    }
+    Traffic& traffic() { return Traffic::Of(engine); }
 };
 
 // Seconds per car per frame, shown with an SI prefix: "90n" is 90 ns.
@@ -186,84 +159,85 @@ void SetPerCar(benchmark::State& state, size_t cars) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// How the moving cars drove over the timed frames, as shares of moving cars,
+// and the share of all cars halted at a station.
+struct Shares {
+    double moving = 0, following = 0, standing = 0, cars = 0;
+    void Add(const Traffic& traffic) {
+        const Traffic::FrameCounts& c = traffic.lastFrame();
+        moving += c.moving;
+        following += c.following;
+        standing += c.standing;
+        cars += static_cast<double>(traffic.carCount());
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["following"] = moving > 0 ? following / moving : 0;
+        state.counters["standing"] = moving > 0 ? standing / moving : 0;
+        state.counters["halted"] = cars > 0 ? 1.0 - moving / cars : 0;
+    }
+};
+
 void BM_TrafficFrame(benchmark::State& state) {
     TrafficMap map(static_cast<int>(state.range(0)));
-    for (auto _ : state) map.engine.Tick(kFrame);
+    Shares shares;
+    for (auto _ : state) {
+        map.engine.Tick(kFrame);
+        shares.Add(map.traffic());
+    }
     SetPerCar(state, map.cars.size());
-    map.ReportTraffic(state);
+    shares.Report(state);
 }
 BENCHMARK(BM_TrafficFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The frame's pieces alone, on the same map frozen after its warm-up.
+// The same decisions again and again on one frame of the running map.
+void BM_LookAhead(benchmark::State& state) {
+    TrafficMap map(static_cast<int>(state.range(0)));
+    Shares shares;
+    for (auto _ : state) {
+        map.traffic().LookAheadAll();
+        shares.Add(map.traffic());
+    }
+    SetPerCar(state, map.cars.size());
+    shares.Report(state);
+}
+BENCHMARK(BM_LookAhead)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The physics step of each whole frame while the cars drive.
 void BM_PhysicsStep(benchmark::State& state) {
     TrafficMap map(static_cast<int>(state.range(0)));
-    for (auto _ : state) map.engine.physics().Step();
-    SetPerCar(state, map.cars.size());
-}
-BENCHMARK(BM_PhysicsStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
-void BM_LookAheadRays(benchmark::State& state) {
-    TrafficMap map(static_cast<int>(state.range(0)));
-    // Cars moved after the frame's step; without this every follower would
-    // see its leader 0.1 closer than it does inside a frame.
-    map.engine.physics().SyncTransforms();
-    const engine::PhysicsWorld& physics = map.engine.physics();
-    int hits = 0;
     for (auto _ : state) {
-        for (const CarMechanics* car : map.cars) {
-            const engine::Transform& eye = *car->RaycastPoint;
-            hits +=
-                physics.Raycast(eye.position(), eye.forward(), CarMechanics::kLookAhead, car->layer)
-                    .has_value();
-        }
+        map.engine.Tick(kFrame);
+        state.SetIterationTime(map.engine.physics().lastStepSeconds());
     }
     SetPerCar(state, map.cars.size());
-    state.counters["hit_share"] =
-        static_cast<double>(hits) / (static_cast<double>(state.iterations()) * map.cars.size());
+    state.counters["colliders"] = static_cast<double>(map.engine.physics().colliderCount());
 }
-BENCHMARK(BM_LookAheadRays)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
-// The same rays with each car's own box left out, which its eye sits in.
-void BM_LookAheadRaysIgnoringSelf(benchmark::State& state) {
-    TrafficMap map(static_cast<int>(state.range(0)));
-    map.engine.physics().SyncTransforms();
-    const engine::PhysicsWorld& physics = map.engine.physics();
-    std::vector<const engine::Collider*> own;
-    for (const CarMechanics* car : map.cars)
-        own.push_back(car->gameObject().GetComponent<engine::Collider>());
-    int hits = 0;
-    for (auto _ : state) {
-        for (size_t i = 0; i < map.cars.size(); ++i) {
-            const engine::Transform& eye = *map.cars[i]->RaycastPoint;
-            hits += physics
-                        .Raycast(eye.position(), eye.forward(), CarMechanics::kLookAhead,
-                                 map.cars[i]->layer, false, own[i])
-                        .has_value();
-        }
-    }
-    SetPerCar(state, map.cars.size());
-    state.counters["hit_share"] =
-        static_cast<double>(hits) / (static_cast<double>(state.iterations()) * map.cars.size());
-}
-BENCHMARK(BM_LookAheadRaysIgnoringSelf)
+BENCHMARK(BM_PhysicsStep)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-void BM_PathSteps(benchmark::State& state) {
+// Where every car stands along its path: the look-up the move makes.
+void BM_Placement(benchmark::State& state) {
     TrafficMap map(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        for (CarMechanics* car : map.cars) {
-            const auto [distance, path] = car->GetPathInfo();
-            if (!path) continue;
-            car->transform().SetPosition(path->path().GetPointAtDistance(distance));
-            car->transform().SetRotation(path->path().GetRotationAtDistance(distance));
-        }
+    std::vector<std::pair<const engine::VertexPath*, float>> at;
+    for (const CarMechanics* car : map.cars) {
+        const auto [distance, path] = car->GetPathInfo();
+        if (path) at.push_back({&path->path(), distance});
     }
-    SetPerCar(state, map.cars.size());
+    glm::vec3 sum{0.f};
+    for (auto _ : state) {
+        for (auto& [path, distance] : at) {
+            distance += 0.1f;
+            sum += path->PointAt(path->Locate(distance));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    SetPerCar(state, at.size());
 }
-BENCHMARK(BM_PathSteps)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Placement)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -122,7 +122,6 @@ void LaneMap::ClearLane(int32_t lane) {
         Unfile(s);
         stretches_[s].links.clear();
         stretches_[s].ranges.clear();
-        stretches_[s].triggers.clear();
         stretches_[s].lane = -1;
         nearTrigger_[s] = 0;
     }
@@ -264,17 +263,23 @@ void LaneMap::MakeRanges(Stretch& s) {
 }
 
 void LaneMap::RefreshTriggers(const engine::PhysicsWorld& world) {
-    for (Stretch& s : stretches_) s.triggers.clear();
     nearTrigger_.assign(stretches_.size(), 0);
+    std::vector<std::vector<NearTriggerRef>> byStretch(stretches_.size());
     world.ForEachTrigger([&](const engine::PhysicsWorld::TriggerView& t) {
         const engine::ColliderShape box =
             engine::ColliderShape::Box(t.bounds->center(), glm::mat3(1.f), t.bounds->extents());
         ForEachStretchNear(box.center, glm::length(box.halfExtents), [&](uint32_t s) {
             if (!engine::ShapesOverlap(stretches_[s].body, box)) return;
-            stretches_[s].triggers.push_back({t.handle, t.serial});
+            byStretch[s].push_back({{t.handle, t.serial}, *t.bounds});
             nearTrigger_[s] = 1;
         });
     });
+    triggerStart_.assign(1, 0);
+    flatTriggers_.clear();
+    for (const auto& list : byStretch) {
+        flatTriggers_.insert(flatTriggers_.end(), list.begin(), list.end());
+        triggerStart_.push_back(static_cast<uint32_t>(flatTriggers_.size()));
+    }
 }
 
 // ---------------------------------------------------------------- look-ups

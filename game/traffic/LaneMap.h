@@ -8,6 +8,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/path/VertexPath.h"
+#include "platform/physics/Bounds.h"
 #include "platform/physics/ColliderShape.h"
 
 class PathCreator;
@@ -75,7 +76,6 @@ public:
         float spread = 0;  // the most the rotation of a car here can differ from its vertex's
         std::vector<uint32_t> links;  // stretches whose cars a car here may see
         std::vector<Range> ranges;    // the same, as distances along their lanes
-        std::vector<TriggerRef> triggers;
     };
 
     // Adds a lane for the path (with or without vertices) and links it with
@@ -97,6 +97,17 @@ public:
     bool NearTrigger(uint32_t i) const { return nearTrigger_[i] != 0; }
     const Range* RangesBegin(uint32_t i) const { return flatRanges_.data() + rangeStart_[i]; }
     const Range* RangesEnd(uint32_t i) const { return flatRanges_.data() + rangeStart_[i + 1]; }
+    // The stretch's station volumes with the bounds the world compares, side by side.
+    struct NearTriggerRef {
+        TriggerRef ref;
+        engine::Bounds bounds;
+    };
+    const NearTriggerRef* TriggersBegin(uint32_t i) const {
+        return flatTriggers_.data() + triggerStart_[i];
+    }
+    const NearTriggerRef* TriggersEnd(uint32_t i) const {
+        return flatTriggers_.data() + triggerStart_[i + 1];
+    }
     std::vector<Lane>& lanes() { return lanes_; }
     const std::vector<Lane>& lanes() const { return lanes_; }
     // Along one lane, cars this far apart or less are always compared.
@@ -129,6 +140,8 @@ private:
     std::vector<uint8_t> nearTrigger_;  // by stretch
     std::vector<uint32_t> rangeStart_;  // by stretch, and one past the last
     std::vector<Range> flatRanges_;
+    std::vector<uint32_t> triggerStart_;  // by stretch, and one past the last
+    std::vector<NearTriggerRef> flatTriggers_;
     void FlattenRanges();
     std::unordered_map<CellKey, std::vector<uint32_t>> cells_;
     mutable std::vector<uint32_t> seen_;  // the query stamp of each stretch

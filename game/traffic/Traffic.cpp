@@ -72,6 +72,16 @@ bool SegmentMeetsBox(const glm::vec3& centre, const glm::mat3& axes, const glm::
     return true;
 }
 
+// Whether the volume holds the whole ball around p.
+bool HoldsBall(const engine::ColliderShape& volume, const glm::vec3& p, float radius) {
+    if (!std::isfinite(radius)) return false;
+    const glm::vec3 d = p - volume.center;
+    if (volume.kind == engine::ShapeKind::Sphere) return glm::length(d) + radius < volume.radius;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(glm::dot(d, volume.axes[i])) + radius >= volume.halfExtents[i]) return false;
+    return true;
+}
+
 // Distance from p to the segment from a along the unit u for `length`.
 float DistanceToSegment(const glm::vec3& p, const glm::vec3& a, const glm::vec3& u, float length) {
     const float along = std::clamp(glm::dot(p - a, u), 0.f, length);
@@ -297,7 +307,7 @@ void Traffic::ReadPose(uint32_t id) {
     c.position = l.transform->position();
     l.rotation = l.transform->rotation();
     c.scale = l.transform->lossyScale();
-    c.flags = (c.flags | kRotation) & ~kShape;
+    c.flags = (c.flags | kRotation) & ~(kShape | kContactsKnown);
     UpdateExtents(id);
 }
 
@@ -384,7 +394,7 @@ void Traffic::ApplyDirty() {
             continue;
         }
         c.scale = l.transform->lossyScale();
-        c.flags &= ~kShape;
+        c.flags &= ~(kShape | kContactsKnown);
         UpdateExtents(id);
         if (c.lane >= 0 && !ScaleFits(c.scale)) {
             RotationOf(id);
@@ -420,7 +430,7 @@ void Traffic::MakeFree(uint32_t id) {
     // and it is read from there as long as the car stands off every lane.
     if (c.lane >= 0) RotationOf(id);
     if (c.flags & kStale) Bring(*links_[id].transform, id);
-    c.flags &= ~kShape;
+    c.flags &= ~(kShape | kContactsKnown);
     Unlist(id);
     c.flags |= kListed;
     c.slot = static_cast<uint32_t>(free_.size());
@@ -499,10 +509,13 @@ void Traffic::SortLanes() {
 // ---------------------------------------------------------------- the frame
 
 void Traffic::Update() {
+    LookAheadAll();
+    MoveAll();
     const Configurations* config = Configurations::Instance;
-    const float dt = engine().time().deltaTime();
-    const float moveSpeed = config ? config->moveSpeed : 0.f;
-    const float deltaSpeed = config ? config->deltaSpeed : 0.f;
+    StepTrails(config && config->canPlayTrail);
+}
+
+void Traffic::LookAheadAll() {
     SortLanes();
     laneAlive_.resize(map_.lanes().size());
     for (size_t i = 0; i < map_.lanes().size(); ++i)
@@ -516,7 +529,22 @@ void Traffic::Update() {
     }
     // Every ray first, against the poses the physics step saw; then every move.
     FileFreeCars();
-    for (uint32_t id : movers_) LookAhead(id);
+    lastFrame_ = {};
+    lastFrame_.moving = static_cast<uint32_t>(movers_.size());
+    for (uint32_t id : movers_) {
+        LookAhead(id);
+        const uint8_t d = cars_[id].decision;
+        ++(d == kFree     ? lastFrame_.free
+           : d == kFollow ? lastFrame_.following
+                          : lastFrame_.standing);
+    }
+}
+
+void Traffic::MoveAll() {
+    const Configurations* config = Configurations::Instance;
+    const float dt = engine().time().deltaTime();
+    const float moveSpeed = config ? config->moveSpeed : 0.f;
+    const float deltaSpeed = config ? config->deltaSpeed : 0.f;
     // A car's new place is a vertex or two on from its last: fetching that a
     // few cars ahead hides most of the wait for it.
     constexpr size_t kAhead = 8;
@@ -528,8 +556,8 @@ void Traffic::Update() {
         }
         Move(movers_[k], moveSpeed, deltaSpeed, dt);
     }
+    movers_.clear();
     SortLanes();
-    StepTrails(config && config->canPlayTrail);
 }
 
 // The car's look-ahead ray, as it would have been cast into the world: the
@@ -766,7 +794,7 @@ void Traffic::Move(uint32_t id, float moveSpeed, float deltaSpeed, float dt) {
     const engine::VertexPath::Place place = lane.vertices->Locate(c.distance);
     c.position = lane.vertices->PointAt(place);
     StandOnLane(id, c.path, place);
-    c.flags = (c.flags | kStale) & ~(kRotation | kShape);
+    c.flags = (c.flags | kStale) & ~(kRotation | kShape | kContactsKnown);
     links_[id].dirtyParts &=
         static_cast<uint8_t>(~(engine::kTransformPosition | engine::kTransformRotation));
 }
@@ -794,6 +822,7 @@ void Traffic::StepBodies(engine::PhysicsWorld& world,
         map_.RefreshTriggers(world);
         triggerVersion_ = world.triggerVersion();
         mapVersion_ = map_.version();
+        for (Car& c : cars_) c.flags &= ~kContactsKnown;
     }
     const size_t first = events.size();
     for (uint32_t id = 0; id < cars_.size(); ++id)
@@ -808,6 +837,8 @@ void Traffic::StepBodies(engine::PhysicsWorld& world,
 void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
                            std::vector<engine::PhysicsWorld::OutsideContact>& events) {
     Car& c = cars_[id];
+    // Neither the box nor any volume changed since the last step: nor did its contacts.
+    if (c.flags & kContactsKnown) return;
     Link& l = links_[id];
     touching_.clear();
     auto same = [](const LaneMap::TriggerRef& a, const LaneMap::TriggerRef& b) {
@@ -817,12 +848,38 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
         return std::any_of(list.begin(), list.end(),
                            [&](const LaneMap::TriggerRef& x) { return same(x, r); });
     };
+    // A box turned along its chord and grown by how far the exact rotation can
+    // turn it: a volume its bounds miss, the exact box misses too.
+    engine::Bounds near{glm::vec3(-kInfinity), glm::vec3(kInfinity)};
+    // And where its box's centre is for sure: a volume that holds that whole
+    // ball holds the centre, so the world's test finds the boxes overlapping.
+    glm::vec3 mid{0.f};
+    float centreSlack = kInfinity;
+    if (c.lane >= 0 && c.right != glm::vec3(0.f)) {
+        const Geometry& g = GeometryOf(c);
+        const glm::vec3 centre = c.scale * g.boxCenter;
+        const glm::vec3 half = glm::abs(c.scale * g.boxSize * 0.5f);
+        // The world pads the bounds it compares by 1e-5 of their coordinates; so does this.
+        const float reach = glm::length(c.position) + glm::length(centre) + glm::length(half);
+        const glm::vec3 grown =
+            half + glm::vec3(c.spread * (glm::length(centre) + glm::length(half)) + kCutSlack +
+                             1e-5f * (1.f + reach));
+        const glm::vec3 up = glm::cross(c.heading, c.right);
+        mid = c.position + c.right * centre.x + up * centre.y + c.heading * centre.z;
+        const glm::vec3 extent =
+            glm::abs(c.right) * grown.x + glm::abs(up) * grown.y + glm::abs(c.heading) * grown.z;
+        near = {mid - extent, mid + extent};
+        centreSlack = c.spread * glm::length(centre) + kCutSlack + 1e-5f * (1.f + reach);
+    }
     auto test = [&](const engine::PhysicsWorld::TriggerView& t) {
+        if (!t.bounds->Intersects(near)) return;
+        if (!HoldsBall(*t.shape, mid, centreSlack)) {
+            const engine::ColliderShape& shape = ShapeOf(id);
+            if (!shape.IsFinite()) return;
+            if (!t.bounds->Intersects(engine::PhysicsWorld::LooseBounds(shape))) return;
+            if (!engine::ShapesOverlap(*t.shape, shape)) return;
+        }
         if (&t.collider->gameObject() == &l.car->gameObject()) return;
-        const engine::ColliderShape& shape = ShapeOf(id);
-        if (!shape.IsFinite()) return;
-        if (!t.bounds->Intersects(engine::PhysicsWorld::LooseBounds(shape))) return;
-        if (!engine::ShapesOverlap(*t.shape, shape)) return;
         const LaneMap::TriggerRef ref{t.handle, t.serial};
         if (!holds(touching_, ref)) touching_.push_back(ref);
     };
@@ -830,20 +887,20 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
         const LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(c.lane)];
         const uint32_t stretch = map_.StretchOf(lane, c.along);
         if (!map_.NearTrigger(stretch) && c.contacts == 0) return;
-        const LaneMap::Stretch& here = map_.stretch(stretch);
-        for (const LaneMap::TriggerRef& ref : here.triggers)
-            if (auto view = world.Trigger(ref.handle, ref.serial)) test(*view);
+        for (auto* t = map_.TriggersBegin(stretch); t != map_.TriggersEnd(stretch); ++t)
+            if (t->bounds.Intersects(near))
+                if (auto view = world.Trigger(t->ref.handle, t->ref.serial)) test(*view);
     } else if (ShapeOf(id).IsFinite()) {
         world.ForEachTriggerTouching(engine::PhysicsWorld::LooseBounds(ShapeOf(id)), test);
-        for (const LaneMap::TriggerRef& had : l.contacts)
-            if (!holds(touching_, had))
-                if (auto view = world.Trigger(had.handle, had.serial)) test(*view);
+    }
+    if (touching_.empty() && c.contacts == 0) {
+        c.flags |= kContactsKnown;
+        return;
     }
     // A contact may also go on outside the stretch's list: it is tested again.
-    if (c.lane >= 0)
-        for (const LaneMap::TriggerRef& had : l.contacts)
-            if (!holds(touching_, had))
-                if (auto view = world.Trigger(had.handle, had.serial)) test(*view);
+    for (const LaneMap::TriggerRef& had : l.contacts)
+        if (!holds(touching_, had))
+            if (auto view = world.Trigger(had.handle, had.serial)) test(*view);
     for (const LaneMap::TriggerRef& had : l.contacts) {
         if (holds(touching_, had)) continue;
         auto view = world.Trigger(had.handle, had.serial);
@@ -859,6 +916,7 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
     }
     l.contacts.swap(touching_);
     c.contacts = static_cast<uint8_t>(std::min<size_t>(l.contacts.size(), 255));
+    c.flags |= kContactsKnown;
 }
 
 void Traffic::BodyJoined(engine::Collider& body) {

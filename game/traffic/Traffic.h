@@ -41,6 +41,10 @@ public:
     ~Traffic() override;
 
     void Update() override;
+    // The two halves of Update, for benchmarks: every moving car looks ahead
+    // (deciding, moving nothing), then every moving car moves as it decided.
+    void LookAheadAll();
+    void MoveAll();
     void OnDisable() override;
     void OnDestroy() override;
 
@@ -60,6 +64,14 @@ public:
     void PathChanged(PathCreator& path);
 
     size_t carCount() const { return live_; }
+    // What the moving cars of the last frame did: free road, behind a car, standing.
+    struct FrameCounts {
+        uint32_t moving = 0;
+        uint32_t free = 0;
+        uint32_t following = 0;
+        uint32_t standing = 0;
+    };
+    const FrameCounts& lastFrame() const { return lastFrame_; }
     const LaneMap& lanes() const { return map_; }
 
     // engine::TransformSource
@@ -74,17 +86,18 @@ public:
 private:
     enum Flag : uint32_t {
         // kCarCanFollow, kCarCanTrigger and kCarSelectedForMerge take the low bits.
-        kLive = 1u << 8,          // registered: the car is enabled
-        kStarted = 1u << 9,       // its component has started, so it takes part in frames
-        kHasBody = 1u << 10,      // its collider is enabled: rays and stations see it
-        kRotation = 1u << 11,     // `rotation` holds the exact rotation of its pose
-        kShape = 1u << 12,        // `shape` holds its box at its pose
-        kStale = 1u << 13,        // the transform lags the pose (Bring writes it)
-        kTrailOn = 1u << 14,      // its trail object is active
-        kTransformed = 1u << 15,  // placed through its transform, as any scene object
-        kCarTag = 1u << 16,       // tagged "Car": a ray that meets it slows down
-        kDirty = 1u << 17,        // listed in dirty_: its transform was changed by others
-        kListed = 1u << 18,       // in its lane's list (lane >= 0) or in free_
+        kLive = 1u << 8,            // registered: the car is enabled
+        kStarted = 1u << 9,         // its component has started, so it takes part in frames
+        kHasBody = 1u << 10,        // its collider is enabled: rays and stations see it
+        kRotation = 1u << 11,       // `rotation` holds the exact rotation of its pose
+        kShape = 1u << 12,          // `shape` holds its box at its pose
+        kStale = 1u << 13,          // the transform lags the pose (Bring writes it)
+        kTrailOn = 1u << 14,        // its trail object is active
+        kTransformed = 1u << 15,    // placed through its transform, as any scene object
+        kCarTag = 1u << 16,         // tagged "Car": a ray that meets it slows down
+        kDirty = 1u << 17,          // listed in dirty_: its transform was changed by others
+        kListed = 1u << 18,         // in its lane's list (lane >= 0) or in free_
+        kContactsKnown = 1u << 19,  // its contacts are those of its pose
     };
     enum Decision : uint8_t { kFree, kFollow, kStand };
 
@@ -191,6 +204,7 @@ private:
     uint64_t triggerVersion_ = ~0ull;
     uint64_t mapVersion_ = ~0ull;
     size_t live_ = 0;
+    FrameCounts lastFrame_;
     size_t trailsOn_ = 0;
     int32_t solidMask_ = 0;  // the layers some car's ray tests
 };

@@ -183,7 +183,6 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
 }
 
 glm::vec3 Transform::lossyScale() const {
-    Fetch();
     return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 

@@ -20,7 +20,8 @@ enum TransformPart : uint8_t {
 };
 
 // Keeps a transform's world position and rotation elsewhere and writes them
-// in only when something reads or changes the transform: for many movers
+// in only when something reads or changes them (the scale stays the
+// transform's own, and is only reported when changed): for many movers
 // whose placement changes every frame but is read far less often. Main thread
 // only, like every transform.
 class TransformSource {
@@ -68,10 +69,8 @@ public:
         Fetch();
         return localRotation_;
     }
-    const glm::vec3& localScale() const {
-        Fetch();
-        return localScale_;
-    }
+    // A source keeps position and rotation only: the scale is always the transform's own.
+    const glm::vec3& localScale() const { return localScale_; }
     void SetLocalPosition(const glm::vec3& p) {
         Fetch();
         localPosition_ = p;
@@ -85,7 +84,6 @@ public:
         Notify(kTransformRotation);
     }
     void SetLocalScale(const glm::vec3& s) {
-        Fetch();
         localScale_ = s;
         Touch();
         Notify(kTransformScale);

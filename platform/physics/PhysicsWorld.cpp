@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -289,6 +290,7 @@ void PhysicsWorld::Step() {
         return;
     }
     stepping_ = true;
+    const auto started = std::chrono::steady_clock::now();
     Snapshot();
     // Where nothing joined, left, moved or changed, the contacts are those of the last step.
     const bool contactsMayChange = contactsMayChange_;
@@ -301,6 +303,8 @@ void PhysicsWorld::Step() {
     else
         events_.clear();
     MergeOutsideEvents();
+    lastStepSeconds_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     Deliver();
     stepping_ = false;
 }

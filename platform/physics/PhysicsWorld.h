@@ -62,6 +62,9 @@ public:
     // for this frame. Only colliders whose transform chain, `center` or size
     // changed since the last step are measured and re-filed again.
     void Step();
+    // How long the last Step took to measure and find contacts, outside bodies
+    // included, its trigger callbacks (game work) not.
+    double lastStepSeconds() const { return lastStepSeconds_; }
     // Drops every collider and every trigger contact.
     void Clear();
     // Reads every collider's placement again without delivering triggers.
@@ -221,6 +224,7 @@ private:
     OutsideBodies* outside_ = nullptr;
     uint64_t triggerVersion_ = 0;
     bool contactsMayChange_ = true;
+    double lastStepSeconds_ = 0;
     int solidLayers_ = 0;
     uint32_t nextSerial_ = 0;
     bool stepping_ = false;

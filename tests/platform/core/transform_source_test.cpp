@@ -66,16 +66,23 @@ TEST_F(TransformSourceTest, EveryReadBringsThePoseInFirstAndOnlyOnce) {
 
 TEST_F(TransformSourceTest, AWriteByOthersBringsThePoseFirstAndIsReportedByPart) {
     MoveTo({12, 0, 3}, glm::quat(1, 0, 0, 0));
+    // The scale is the transform's own: writing it brings nothing in.
     mover.transform().SetLocalScale(glm::vec3(0.5f));
-    EXPECT_EQ(keeper.brought, 1);  // the unchanged parts are current before the write
+    EXPECT_EQ(keeper.brought, 0);
+    EXPECT_EQ(mover.transform().lossyScale(), glm::vec3(0.5f));
+    EXPECT_EQ(keeper.brought, 0);
+    // A write of the rotation brings the position in first, which it keeps.
+    mover.transform().SetRotation(glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(keeper.brought, 1);
     EXPECT_EQ(mover.transform().position(), glm::vec3(12, 0, 3));
     mover.transform().SetPosition({11, 0, 0});
     mover.transform().SetParent(nullptr);
     // SetParent keeps the world pose through the setters: three more after it.
-    ASSERT_EQ(keeper.changes.size(), 6u);
+    ASSERT_EQ(keeper.changes.size(), 7u);
     EXPECT_EQ(keeper.changes[0], kTransformScale);
-    EXPECT_EQ(keeper.changes[1], kTransformPosition);
-    EXPECT_EQ(keeper.changes[2], kTransformParent);
+    EXPECT_EQ(keeper.changes[1], kTransformRotation);
+    EXPECT_EQ(keeper.changes[2], kTransformPosition);
+    EXPECT_EQ(keeper.changes[3], kTransformParent);
 }
 
 TEST_F(TransformSourceTest, VersionsGrowWithThePoseBroughtIn) {
