@@ -256,3 +256,60 @@ TEST(Traffic, ADisabledCarTakesItsStateAlongAndLeavesNothingBehind) {
     EXPECT_EQ(static_cast<float>(car.distanceTravelled), 40.f);
     EXPECT_EQ(Traffic::Of(scene.engine).carCount(), 2u);
 }
+
+// Dense loops cut into short roads by stations, as the benchmark builds them:
+// queues behind waiting cars, near misses at the look-ahead's reach, growing
+// and shrinking cars.
+TEST(Traffic, OnDenseLoopsOfShortRoadsEveryCarMovesAndPaysAsTheWorldDecides) {
+    TrafficScene scene;
+    engine::Engine& e = scene.engine;
+    constexpr int kStations = 6;
+    constexpr float kRadius = 20.f;
+    constexpr float kArc = 2.f * 3.14159265f / kStations;
+    auto on = [&](float a) { return kRadius * glm::vec3(std::cos(a), 0.f, std::sin(a)); };
+    auto tangent = [](float a) { return glm::vec3(-std::sin(a), 0.f, std::cos(a)); };
+    std::vector<PathCreator*> paths;
+    {
+        engine::Engine::BuildScope scope(e);
+        auto& registry = e.CreateObject("Stations").AddComponent<Stations>();
+        for (int k = 0; k < kStations; ++k) {
+            const float a0 = kArc * static_cast<float>(k);
+            const float a1 = a0 + kArc;
+            const float reach = kRadius * 4.f / 3.f * std::tan(kArc / 4.f);
+            auto& path = e.CreateObject("Road").AddComponent<PathCreator>();
+            path.SetPath(engine::BezierPath(
+                {on(a0), on(a0) + reach * tangent(a0), on(a1) - reach * tangent(a1), on(a1)}));
+            paths.push_back(&path);
+        }
+        for (int k = 0; k < kStations; ++k) {
+            engine::GameObject& obj = e.CreateObject("Station");
+            obj.tag = "Station";
+            obj.transform().SetPosition(on(kArc * static_cast<float>(k)));
+            auto& trigger = obj.AddComponent<engine::BoxCollider>();
+            trigger.isTrigger = true;
+            trigger.size = {5.f, 4.f, 5.f};
+            trigger.center = {0, 1.f, 0};
+            auto& station = obj.AddComponent<StationData>();
+            station._connectedPaths.push_back({paths[static_cast<size_t>(k)]});
+            station.UnlockPath();
+            registry._stations.push_back(&station);
+        }
+    }
+    const float road = paths[0]->path().length();
+    for (int i = 0; i < 28; ++i) {
+        const float along = static_cast<float>(i) * road * kStations / 28.f;
+        const auto k = static_cast<size_t>(along / road);
+        const float d = std::fmod(along, road) + 4.f;
+        CarMechanics& car = scene.AddCar(d);
+        car.SetPathInfo(d, paths[k]);
+        car.transform().SetPosition(paths[k]->path().GetPointAtDistance(d));
+        car.transform().SetRotation(paths[k]->path().GetRotationAtDistance(d));
+    }
+    engine::Random::InitState(3);
+    scene.Run(3.f);
+    Referee referee(e);
+    for (int f = 0; f < 900 && !::testing::Test::HasFailure(); ++f)
+        referee.Frame(TrafficScene::kFrame);
+    EXPECT_GT(referee.followed, 2000);
+    EXPECT_GT(referee.entries, 50);
+}
