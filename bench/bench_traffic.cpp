@@ -6,7 +6,8 @@
 // (the game's frame benchmark, bench_game, reports it there; the counters
 // here report it on this map).
 //
-// BM_TrafficFrame: one whole engine frame. BM_LookAhead: the traffic's first
+// BM_TrafficFrame: one whole engine frame; BM_TrafficFrameDrawn: the same with
+// every car's placement read, as drawing does. BM_LookAhead: the traffic's first
 // half alone (every moving car decides), on a frame of the running map.
 // BM_PhysicsStep: the physics step of a moving map (station contacts
 // included), timed inside each whole frame. BM_Placement: the second half's
@@ -188,6 +189,19 @@ void BM_TrafficFrame(benchmark::State& state) {
     shares.Report(state);
 }
 BENCHMARK(BM_TrafficFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same frame as the game draws it: every car's placement is read, as the
+// renderer reads each car's model, so the positions and rotations are written.
+void BM_TrafficFrameDrawn(benchmark::State& state) {
+    TrafficMap map(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        map.engine.Tick(kFrame);
+        for (CarMechanics* car : map.cars)
+            benchmark::DoNotOptimize(car->transform().localToWorldMatrix());
+    }
+    SetPerCar(state, map.cars.size());
+}
+BENCHMARK(BM_TrafficFrameDrawn)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The same decisions again and again on one frame of the running map.
 void BM_LookAhead(benchmark::State& state) {
