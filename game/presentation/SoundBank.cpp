@@ -361,12 +361,18 @@ SoundBank::Clips SoundBank::MakeAll() {
 
 std::shared_future<std::shared_ptr<const SoundBank::Clips>> SoundBank::MakeAllInBackground() {
     auto make = [] { return std::make_shared<const Clips>(MakeAll()); };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // The browser build has no threads, and with exceptions off a failed thread start
+    // aborts rather than throws: the sounds are made when first asked for.
+    return std::async(std::launch::deferred, make).share();
+#else
     try {
         return std::async(std::launch::async, make).share();
     } catch (const std::system_error&) {
-        // No threads (a browser build): made when first asked for, as before.
+        // No thread to spare: made when first asked for, as before.
         return std::async(std::launch::deferred, make).share();
     }
+#endif
 }
 
 SoundBank::Clips SoundBank::Silent() {
