@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/ScenarioRunner.h"
+
 namespace {
 
 bool ParseDouble(const std::string& text, double& out) {
@@ -78,6 +80,11 @@ std::string CommandLine::Usage() {
            "                        seed=N       the network's own random seed (default: --seed)\n";
 }
 
+std::string CommandLine::Help() {
+    return Usage() + "\nScenario commands (--script FILE; one a line, # starts a comment):\n" +
+           ScenarioRunner::CommandHelp();
+}
+
 std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
                                               std::string* error) {
     CommandLine cl;
@@ -95,7 +102,7 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
         std::string v;
         if (flag == "--help" || flag == "-h") {
             cl.exitNow = true;
-            cl.output = Usage();
+            cl.output = Help();
         } else if (flag == "--version") {
             cl.exitNow = true;
             cl.output = "loopway " LOOPWAY_VERSION "\n";

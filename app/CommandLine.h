@@ -28,5 +28,6 @@ struct CommandLine {
     std::string output;                // what to print for --help / --version
 
     static std::optional<CommandLine> Parse(int argc, const char* const* argv, std::string* error);
-    static std::string Usage();
+    static std::string Usage();  // the flags (also shown under a bad flag's message)
+    static std::string Help();   // --help: the flags and the scenario commands
 };

@@ -25,35 +25,6 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 
-struct Shape {
-    const char* name;
-    int numbers;  // how many numeric arguments, -1: one word, -2: two words
-    const char* usage;
-    int optionalNumbers = 0;  // further numbers that may follow
-};
-
-const Shape kShapes[] = {
-    {"wait", 1, "wait SECONDS"},
-    {"frames", 1, "frames N"},
-    {"tap", 2, "tap X Y [TIMES]", 1},
-    {"drag", 5, "drag X1 Y1 X2 Y2 SECONDS"},
-    {"press", -1, "press BUTTON"},
-    {"network", -1, "network up|down"},
-    {"restart", 0, "restart"},
-    {"dump", 0, "dump"},
-    {"screenshot", -1, "screenshot FILE"},
-    // Developer commands, standing in for buying until the purchase buttons exist.
-    {"open-roads", 1, "open-roads N"},
-    {"place-car", -1, "place-car POOL"},
-    {"add-money", 1, "add-money COINS"},
-    {"ad", -1, "ad watch|close|fail"},
-    {"ads", -2, "ads fill F"},
-    {"show-ad", -1, "show-ad PLACEMENT"},
-    // Answers to the open offer popup.
-    {"claim", 0, "claim"},
-    {"nothanks", 0, "nothanks"},
-};
-
 std::optional<ZorbelSdkManager::RewardedPlacementName> RewardedPlacement(const std::string& text) {
     for (int i = 0; i <= static_cast<int>(ZorbelSdkManager::RewardedPlacementName::DroneCash);
          ++i) {
@@ -80,29 +51,6 @@ constexpr double kMaxCoins = 1e12;
 constexpr double kScreenWidth = 720;
 constexpr double kScreenHeight = 1280;
 
-struct Bound {
-    const char* what;
-    double lo, hi;
-    bool whole = false;
-};
-
-// The bounds of each numeric argument of a command, in argument order.
-std::vector<Bound> BoundsOf(const std::string& name) {
-    const Bound x{"X", 0, kScreenWidth}, y{"Y", 0, kScreenHeight};
-    if (name == "wait") return {{"SECONDS", 0, kMaxSeconds}};
-    if (name == "frames") return {{"N", 0, kMaxFrames, true}};
-    if (name == "tap") return {x, y, {"TIMES", 1, kMaxTaps, true}};
-    if (name == "drag")
-        return {{"X1", 0, kScreenWidth},
-                {"Y1", 0, kScreenHeight},
-                {"X2", 0, kScreenWidth},
-                {"Y2", 0, kScreenHeight},
-                {"SECONDS", 0, kMaxDragSeconds}};
-    if (name == "open-roads") return {{"N", 0, kMaxRoads, true}};
-    if (name == "add-money") return {{"COINS", -kMaxCoins, kMaxCoins}};
-    return {};
-}
-
 std::string Text(double v) {
     std::ostringstream out;
     out.precision(15);
@@ -110,24 +58,32 @@ std::string Text(double v) {
     return out.str();
 }
 
-// Empty when every number is inside its bounds, else the reason.
-std::string CheckBounds(const std::vector<double>& numbers, const std::string& name,
-                        const char* usage) {
-    const std::vector<Bound> bounds = BoundsOf(name);
-    for (size_t i = 0; i < numbers.size() && i < bounds.size(); ++i) {
-        const Bound& b = bounds[i];
-        const double v = numbers[i];
-        const std::string tail = " (" + std::string(usage) + ")";
-        if (name == "tap" && i == 2 && (v < 1 || v != std::floor(v)))
-            return "TIMES must be a whole number of at least 1" + tail;
-        if (v < 0 && b.lo >= 0) return "a negative value" + tail;
-        if (b.whole && v != std::floor(v))
-            return std::string(b.what) + " must be a whole number" + tail;
-        if (v < b.lo || v > b.hi)
-            return std::string(b.what) + " " + Text(v) + " is out of range, " + Text(b.lo) +
-                   " to " + Text(b.hi) + tail;
-    }
+using Argument = ScenarioRunner::Argument;
+using Kind = Argument::Kind;
+
+bool IsChoice(const Argument& a, const std::string& word) {
+    std::istringstream choices(a.name);
+    for (std::string choice; std::getline(choices, choice, '|');)
+        if (choice == word) return true;
+    return false;
+}
+
+// Empty when the number is inside the argument's range, else the reason.
+std::string CheckNumber(const Argument& a, double v, const std::string& usage) {
+    const std::string tail = " (" + usage + ")";
+    const bool whole = a.kind == Kind::Whole;
+    if (whole && a.lo > 0 && (v < a.lo || v != std::floor(v)))
+        return std::string(a.name) + " must be a whole number of at least " + Text(a.lo) + tail;
+    if (v < 0 && a.lo >= 0) return "a negative value" + tail;
+    if (whole && v != std::floor(v)) return std::string(a.name) + " must be a whole number" + tail;
+    if (v < a.lo || v > a.hi)
+        return std::string(a.name) + " " + Text(v) + " is out of range, " + Text(a.lo) + " to " +
+               Text(a.hi) + tail;
     return {};
+}
+
+std::string CheckPlacement(const std::string& word) {
+    return RewardedPlacement(word) ? "" : "\"" + word + "\" is not a rewarded placement";
 }
 
 }  // namespace
@@ -149,6 +105,193 @@ void ScenarioRunner::SetLogLinesKept(size_t lines) {
     impl_->log.SetCapacity(lines);
 }
 
+const std::vector<ScenarioRunner::CommandDef>& ScenarioRunner::Commands() {
+    using R = ScenarioRunner;
+    const Argument x{"X", Kind::Number, 0, kScreenWidth};
+    const Argument y{"Y", Kind::Number, 0, kScreenHeight};
+    static const std::vector<CommandDef> commands = {
+        {"wait",
+         {{"SECONDS", Kind::Number, 0, kMaxSeconds}},
+         "run the game for SECONDS of game time",
+         [](R& r, const Command& c) {
+             r.RunFrames(static_cast<int>(std::llround(c.numbers[0] / kFrame)));
+             return std::string();
+         }},
+        {"frames",
+         {{"N", Kind::Whole, 0, kMaxFrames}},
+         "run N frames of 1/60 s",
+         [](R& r, const Command& c) {
+             r.RunFrames(static_cast<int>(c.numbers[0]));
+             return std::string();
+         }},
+        {"tap",
+         {x, y, {"TIMES", Kind::Whole, 1, kMaxTaps, true}},
+         "pointer down at (X, Y), up the next frame; TIMES taps in a row",
+         [](R& r, const Command& c) {
+             const int times = c.numbers.size() == 3 ? static_cast<int>(c.numbers[2]) : 1;
+             for (int i = 0; i < times; ++i) {
+                 r.impl_->backend.QueueTap(
+                     {static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])});
+                 r.RunFrames(2);
+             }
+             return std::string();
+         }},
+        {"drag",
+         {{"X1", Kind::Number, 0, kScreenWidth},
+          {"Y1", Kind::Number, 0, kScreenHeight},
+          {"X2", Kind::Number, 0, kScreenWidth},
+          {"Y2", Kind::Number, 0, kScreenHeight},
+          {"SECONDS", Kind::Number, 0, kMaxDragSeconds}},
+         "press, move to the second point over SECONDS, release",
+         [](R& r, const Command& c) {
+             const int frames = std::max(1, static_cast<int>(std::llround(c.numbers[4] / kFrame)));
+             r.impl_->backend.QueueDrag({c.numbers[0], c.numbers[1]}, {c.numbers[2], c.numbers[3]},
+                                        frames);
+             r.RunFrames(frames + 2);
+             return std::string();
+         }},
+        {"press",
+         {{"BUTTON"}},
+         "a finger on the centre of the HUD button of that name",
+         [](R& r, const Command& c) {
+             r.PressLikeAPlayer(c.args[0]);
+             return std::string();
+         }},
+        {"claim",
+         {},
+         "press Claim on the open offer popup",
+         [](R& r, const Command&) {
+             r.PressLikeAPlayer("Claim");
+             return std::string();
+         }},
+        {"nothanks",
+         {},
+         "press No thanks on the open offer popup",
+         [](R& r, const Command&) {
+             r.PressLikeAPlayer("NoThanks");
+             return std::string();
+         }},
+        {"network",
+         {{"up|down", Kind::Choice}},
+         "the reachability the game sees",
+         [](R& r, const Command& c) {
+             r.session_->engine().network().SetOverride(
+                 c.args[0] == "up" ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                   : engine::NetworkReachability::NotReachable);
+             return std::string();
+         }},
+        {"restart",
+         {},
+         "end the game as a kill would and start again on the same folder",
+         [](R& r, const Command&) {
+             return r.StartSession() ? std::string()
+                                     : std::string("restart: the game could not start again");
+         }},
+        {"dump",
+         {},
+         "one line of JSON: the time, the store, the state, the new log",
+         [](R& r, const Command&) {
+             r.Dump();
+             return std::string();
+         }},
+        {"screenshot",
+         {{"FILE"}},
+         "save a PNG of the frame",
+         [](R& r, const Command& c) {
+             r.Screenshot(c.args[0]);
+             return std::string();
+         }},
+        {"ad",
+         {{"watch|close|fail", Kind::Choice}},
+         "how the next rewarded advert that is shown ends",
+         [](R&, const Command& c) {
+             using Answer = engine::sdk::MediationSdk::Answer;
+             const Answer answer = c.args[0] == "watch"   ? Answer::Watch
+                                   : c.args[0] == "close" ? Answer::Close
+                                                          : Answer::Fail;
+             ServiceSdks::Hub().mediation().SetNextAnswer(answer);
+             return std::string();
+         }},
+        {"ads",
+         {{"fill", Kind::Choice}, {"F", Kind::Number, 0, 1}},
+         "the advert network's fill rate from now on",
+         [](R&, const Command& c) {
+             auto& mediation = ServiceSdks::Hub().mediation();
+             engine::sdk::AdsOptions options = mediation.options();
+             options.fill = static_cast<float>(c.numbers[0]);
+             mediation.SetOptions(options);
+             return std::string();
+         }},
+        // Developer commands: they set a game up without playing it there.
+        {"show-ad",
+         {{"PLACEMENT", Kind::Word, 0, 0, false, CheckPlacement}},
+         "developer: ask for a rewarded video under a placement name",
+         [](R&, const Command& c) {
+             if (auto* sdk = ZorbelSdkManager::Agent())
+                 sdk->ShowRewardedVideo(
+                     *RewardedPlacement(c.args[0]), [] { engine::Log::Info("show-ad: rewarded"); },
+                     [] { engine::Log::Info("show-ad: no video"); });
+             return std::string();
+         }},
+        {"open-roads",
+         {{"N", Kind::Whole, 0, kMaxRoads}},
+         "developer: open the first N roads",
+         [](R& r, const Command& c) {
+             OpenRoadsForTesting(r.session_->engine(), static_cast<int>(c.numbers[0]));
+             return std::string();
+         }},
+        {"place-car",
+         {{"POOL"}},
+         "developer: a car from POOL on a random open road, unpaid, unsaved",
+         [](R&, const Command& c) {
+             if (PoolManager::Instance && RoadsManager::Instance) {
+                 PathCreator* path = RoadsManager::Instance->GetRandomPath();
+                 if (!path)
+                     engine::Log::Info("No Roads Available");
+                 else
+                     PoolManager::Instance->AddCar(c.args[0], path);
+             }
+             return std::string();
+         }},
+        {"add-money",
+         {{"COINS", Kind::Number, -kMaxCoins, kMaxCoins}},
+         "developer: add coins to the balance; a debit below zero stops the run",
+         [](R& r, const Command& c) { return r.AddMoney(c.numbers[0]); }},
+    };
+    return commands;
+}
+
+std::string ScenarioRunner::CommandDef::Usage() const {
+    std::string usage = name;
+    for (const Argument& a : args)
+        usage += a.optional ? " [" + std::string(a.name) + "]" : " " + std::string(a.name);
+    return usage;
+}
+
+std::string ScenarioRunner::CommandDef::Ranges() const {
+    std::string ranges;
+    for (const Argument& a : args) {
+        if (a.kind != Kind::Number && a.kind != Kind::Whole) continue;
+        if (!ranges.empty()) ranges += ", ";
+        ranges += std::string(a.name) + (a.kind == Kind::Whole ? " a whole number " : " ") +
+                  Text(a.lo) + " to " + Text(a.hi);
+    }
+    return ranges;
+}
+
+std::string ScenarioRunner::CommandHelp() {
+    constexpr size_t kUsageWidth = 28;
+    std::string help;
+    for (const CommandDef& c : Commands()) {
+        std::string usage = "  " + c.Usage();
+        usage.resize(std::max(usage.size() + 1, kUsageWidth), ' ');
+        help += usage + c.help + "\n";
+        if (const std::string ranges = c.Ranges(); !ranges.empty())
+            help += std::string(kUsageWidth, ' ') + ranges + "\n";
+    }
+    return help;
+}
+
 std::optional<ScenarioRunner::Command> ScenarioRunner::ParseLine(const std::string& text, int line,
                                                                  std::string* reason, bool* blank) {
     *blank = false;
@@ -160,58 +303,50 @@ std::optional<ScenarioRunner::Command> ScenarioRunner::ParseLine(const std::stri
         *blank = true;
         return std::nullopt;
     }
-    const Shape* shape = nullptr;
-    for (const Shape& s : kShapes)
-        if (parts[0] == s.name) shape = &s;
-    if (!shape) {
+    const CommandDef* def = nullptr;
+    for (const CommandDef& d : Commands())
+        if (parts[0] == d.name) def = &d;
+    if (!def) {
         *reason = "unknown command \"" + parts[0] + "\"";
         return std::nullopt;
     }
+    const std::string usage = def->Usage();
     Command c;
     c.line = line;
     c.name = parts[0];
+    c.def = def;
     c.args.assign(parts.begin() + 1, parts.end());
-    const size_t expected = shape->numbers == -2 ? 2
-                            : shape->numbers < 0 ? 1
-                                                 : static_cast<size_t>(shape->numbers);
-    const size_t allowed = expected + static_cast<size_t>(shape->optionalNumbers);
-    if (c.args.size() < expected || c.args.size() > allowed) {
-        *reason = "expected: " + std::string(shape->usage);
+    size_t required = 0;
+    for (const Argument& a : def->args) required += a.optional ? 0 : 1;
+    if (c.args.size() < required || c.args.size() > def->args.size()) {
+        *reason = "expected: " + usage;
         return std::nullopt;
     }
-    if (shape->numbers > 0) {
-        for (const std::string& a : c.args) {
-            double v = 0;
-            if (!ParseNumber(a, v)) {
-                *reason = "\"" + a + "\" is not a number (" + shape->usage + ")";
-                return std::nullopt;
-            }
-            c.numbers.push_back(v);
+    // Every number is read before any is judged, so a word where a number
+    // belongs is named first.
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const Kind kind = def->args[i].kind;
+        if (kind != Kind::Number && kind != Kind::Whole) continue;
+        double v = 0;
+        if (!ParseNumber(c.args[i], v)) {
+            *reason = "\"" + c.args[i] + "\" is not a number (" + usage + ")";
+            return std::nullopt;
         }
-        if (std::string bad = CheckBounds(c.numbers, c.name, shape->usage); !bad.empty()) {
+        c.numbers.push_back(v);
+    }
+    for (size_t i = 0, n = 0; i < c.args.size(); ++i) {
+        const Argument& a = def->args[i];
+        std::string bad;
+        if (a.kind == Kind::Number || a.kind == Kind::Whole)
+            bad = CheckNumber(a, c.numbers[n++], usage);
+        else if (a.kind == Kind::Choice && !IsChoice(a, c.args[i]))
+            bad = "expected: " + usage;
+        else if (a.kind == Kind::Word && a.check)
+            bad = a.check(c.args[i]);
+        if (!bad.empty()) {
             *reason = std::move(bad);
             return std::nullopt;
         }
-    }
-    if (c.name == "ad" && c.args[0] != "watch" && c.args[0] != "close" && c.args[0] != "fail") {
-        *reason = "expected: ad watch|close|fail";
-        return std::nullopt;
-    }
-    if (c.name == "ads") {
-        double fill = -1;
-        if (c.args[0] != "fill" || !ParseNumber(c.args[1], fill) || fill < 0 || fill > 1) {
-            *reason = "expected: ads fill F, with F from 0 to 1";
-            return std::nullopt;
-        }
-        c.numbers.push_back(fill);
-    }
-    if (c.name == "show-ad" && !RewardedPlacement(c.args[0])) {
-        *reason = "\"" + c.args[0] + "\" is not a rewarded placement";
-        return std::nullopt;
-    }
-    if (c.name == "network" && c.args[0] != "up" && c.args[0] != "down") {
-        *reason = "expected: network up|down";
-        return std::nullopt;
     }
     return c;
 }
@@ -301,67 +436,7 @@ void ScenarioRunner::PressLikeAPlayer(const std::string& buttonName) {
 }
 
 std::string ScenarioRunner::Execute(const Command& c) {
-    engine::Engine& e = session_->engine();
-    if (c.name == "wait") {
-        RunFrames(static_cast<int>(std::llround(c.numbers[0] / kFrame)));
-    } else if (c.name == "frames") {
-        RunFrames(static_cast<int>(c.numbers[0]));
-    } else if (c.name == "tap") {
-        const int times = c.numbers.size() == 3 ? static_cast<int>(c.numbers[2]) : 1;
-        for (int i = 0; i < times; ++i) {
-            impl_->backend.QueueTap(
-                {static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])});
-            RunFrames(2);
-        }
-    } else if (c.name == "claim" || c.name == "nothanks") {
-        PressLikeAPlayer(c.name == "claim" ? "Claim" : "NoThanks");
-    } else if (c.name == "drag") {
-        const int frames = std::max(1, static_cast<int>(std::llround(c.numbers[4] / kFrame)));
-        impl_->backend.QueueDrag({c.numbers[0], c.numbers[1]}, {c.numbers[2], c.numbers[3]},
-                                 frames);
-        RunFrames(frames + 2);
-    } else if (c.name == "press") {
-        PressLikeAPlayer(c.args[0]);
-    } else if (c.name == "network") {
-        e.network().SetOverride(c.args[0] == "up"
-                                    ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
-                                    : engine::NetworkReachability::NotReachable);
-    } else if (c.name == "restart") {
-        if (!StartSession()) return "restart: the game could not start again";
-    } else if (c.name == "dump") {
-        Dump();
-    } else if (c.name == "screenshot") {
-        Screenshot(c.args[0]);
-    } else if (c.name == "open-roads") {
-        OpenRoadsForTesting(e, static_cast<int>(c.numbers[0]));
-    } else if (c.name == "ad") {
-        using Answer = engine::sdk::MediationSdk::Answer;
-        const Answer answer = c.args[0] == "watch"   ? Answer::Watch
-                              : c.args[0] == "close" ? Answer::Close
-                                                     : Answer::Fail;
-        ServiceSdks::Hub().mediation().SetNextAnswer(answer);
-    } else if (c.name == "ads") {
-        auto& mediation = ServiceSdks::Hub().mediation();
-        engine::sdk::AdsOptions options = mediation.options();
-        options.fill = static_cast<float>(c.numbers[0]);
-        mediation.SetOptions(options);
-    } else if (c.name == "show-ad") {
-        if (auto* sdk = ZorbelSdkManager::Agent())
-            sdk->ShowRewardedVideo(
-                *RewardedPlacement(c.args[0]), [] { engine::Log::Info("show-ad: rewarded"); },
-                [] { engine::Log::Info("show-ad: no video"); });
-    } else if (c.name == "add-money") {
-        return AddMoney(c.numbers[0]);
-    } else if (c.name == "place-car") {
-        if (PoolManager::Instance && RoadsManager::Instance) {
-            PathCreator* path = RoadsManager::Instance->GetRandomPath();
-            if (!path)
-                engine::Log::Info("No Roads Available");
-            else
-                PoolManager::Instance->AddCar(c.args[0], path);
-        }
-    }
-    return {};
+    return c.def->run(*this, c);
 }
 
 // A developer command, but a saved balance below zero would stay with the

@@ -15,12 +15,51 @@
 // the language.
 class ScenarioRunner {
 public:
+    struct Command;
+
+    // One argument of a command: how a line's word is read and checked, and
+    // how --help and the README show it.
+    struct Argument {
+        enum class Kind {
+            Number,  // any number from lo to hi
+            Whole,   // a whole number from lo to hi
+            Word,    // any word, or one that `check` accepts
+            Choice,  // one of the words of `name`, joined by "|"
+        };
+        const char* name;
+        Kind kind = Kind::Word;
+        double lo = 0, hi = 0;
+        bool optional = false;  // may be left off; only the last arguments are
+        // Word: empty when the word is fine, else why not.
+        std::string (*check)(const std::string& word) = nullptr;
+    };
+
+    // A command of the language: the parser, the runner, --help and the
+    // README's table all follow this one entry.
+    struct CommandDef {
+        const char* name;
+        std::vector<Argument> args;
+        const char* help;  // one line for --help
+        // Runs a parsed line on the running game; empty, or why it was refused
+        // (the run stops there with status 2).
+        std::string (*run)(ScenarioRunner& runner, const Command& command);
+
+        std::string Usage() const;   // "tap X Y [TIMES]"
+        std::string Ranges() const;  // "X 0 to 720, Y 0 to 1280, ..." or empty
+    };
+
     struct Command {
         int line = 0;
         std::string name;
         std::vector<std::string> args;
-        std::vector<double> numbers;
+        std::vector<double> numbers;  // the numeric arguments, in order
+        const CommandDef* def = nullptr;
     };
+
+    // Every command, in the order --help lists them.
+    static const std::vector<CommandDef>& Commands();
+    // The commands as --help lists them: usage, what it does, its ranges.
+    static std::string CommandHelp();
 
     // A dump carries the log lines since the previous one, at most this many
     // (the latest); older ones are counted in a first line instead, so a long
