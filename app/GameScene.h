@@ -36,6 +36,7 @@ void BuildGameScene(engine::Engine& engine, const LevelData& level, char decimal
 engine::Prefab MakeCarPrefab(const CarLevelSpec& def);
 
 // Opens the first `count` roads as a bought road would: shows the road and its
-// two paths and opens one outgoing path at each end station. Stands in for
-// road buying in tests and tools until the game does it itself.
+// two paths and opens one outgoing path at each end station, without paying,
+// saving or the unlock's camera move. Tests and the scenario command
+// `open-roads` set a map up with it faster than buying each road.
 void OpenRoadsForTesting(engine::Engine& engine, int count);

@@ -15,7 +15,7 @@ class Transform;
 // Base of every behaviour on a scene object. The engine calls the hooks in
 // the engine's usual order: Awake and OnEnable when the object becomes
 // active for the first time, Start before the first frame, Update each frame,
-// LateUpdate after the routines, OnGUI after drawing, OnDisable and OnDestroy
+// LateUpdate after the routines, OnGUI before drawing, OnDisable and OnDestroy
 // on the way out. A component that does not override Update (or LateUpdate,
 // OnGUI) is dropped from that tick list after its first frame.
 class Component : public Object {

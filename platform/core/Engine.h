@@ -34,11 +34,12 @@ struct Prefab {
 // Fills a scene with its objects when the scene is loaded.
 using SceneBuilder = std::function<void(Engine&)>;
 
-// The engine: owns every scene object and runs the frame loop. Frame order:
-// pending scene load, physics and triggers, UI pointer events, Start of new
-// components, Update, tweens, routines and delayed calls, LateUpdate, camera
-// blend, drawing, the GUI pass, and last the destruction of objects destroyed
-// during the frame.
+// The engine: owns every scene object and runs the frame loop. Frame order
+// (Tick): pending scene load, the clock, audio voices, physics and triggers,
+// UI pointer events, Start of new components, Update, tweens, routines and
+// delayed calls, LateUpdate, camera blend, the GUI pass, drawing, the store's
+// retry of failed writes, and last the destruction of objects destroyed
+// during the frame. A suspended engine only draws.
 class Engine {
 public:
     Engine();
