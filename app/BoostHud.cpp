@@ -265,7 +265,8 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
                    multiplierButton.button->transform());
     ui->cashRewardPopup = &MakePopup(
         e, popups, "RewardCashPopup", "FREE CASH",
-        "Watch a video for " + engine::FormatGeneral(tuning.rewardCoins, decimalSeparator) +
+        "Watch a video for " +
+            engine::FormatGeneral(static_cast<float>(tuning.rewardCoins), decimalSeparator) +
             " coins!",
         kReward, Enums::AdButtonType::RewardCashButton, rewardButton.button->transform());
 

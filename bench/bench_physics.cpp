@@ -74,20 +74,23 @@ struct Map {
             GameObject& car = engine.CreateObject("car");
             car.tag = "Car";
             car.layer = kCarLayer;
-            car.transform().SetPosition({col * kSpacing, 0.5f, row * kSpacing});
+            car.transform().SetPosition(
+                {static_cast<float>(col) * kSpacing, 0.5f, static_cast<float>(row) * kSpacing});
             // Rows drive in turns left and right; speeds differ so cars close up.
             const bool right = row % 2 == 0;
             car.transform().SetEulerAngles({0, right ? 90.f : 270.f, 0});
             car.AddComponent<BoxCollider>().size = {1, 1, 2};
             car.AddComponent<EntryCounter>();
-            cars.push_back({&car.transform(), (right ? 1.f : -1.f) * (0.05f + 0.01f * (i % 7))});
+            cars.push_back({&car.transform(),
+                            (right ? 1.f : -1.f) * (0.05f + 0.01f * static_cast<float>(i % 7))});
         }
         // One station trigger per 20 cars, between the lanes.
         for (int i = 0; i < count / 20 + 1; ++i) {
             GameObject& station = engine.CreateObject("station");
             station.tag = "Station";
             station.transform().SetPosition(
-                {std::fmod(i * 7.3f * kSpacing, side), 0.5f, std::fmod(i * 3.1f * kSpacing, side)});
+                {std::fmod(static_cast<float>(i) * 7.3f * kSpacing, side), 0.5f,
+                 std::fmod(static_cast<float>(i) * 3.1f * kSpacing, side)});
             auto& volume = station.AddComponent<SphereCollider>();
             volume.radius = 1.5f;
             volume.isTrigger = true;

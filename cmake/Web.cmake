@@ -11,7 +11,7 @@ endforeach()
 
 # libc++ 13 has coroutines only as std::experimental (see platform/routines/Coroutine.h);
 # clang 14 warns that it will drop that.
-target_compile_options(loopway_warnings INTERFACE -Wno-deprecated-experimental-coroutine)
+target_compile_options(loopway_warnings_base INTERFACE -Wno-deprecated-experimental-coroutine)
 
 set(LOOPWAY_WEB_FONTS /usr/share/fonts/truetype/dejavu CACHE PATH
     "Folder of DejaVuSans.ttf and DejaVuSans-Bold.ttf (fonts-dejavu-core)")

@@ -239,24 +239,24 @@ std::vector<CheckResult> CheckBalance(const BalanceTargets& targets,
                 if (UnlocksBy(run, level, run.End() / 60 + 1) == total)
                     done.push_back(*run.TimeOf(UnlockItems(level).back()) / 60);
             }
-            const int runs = static_cast<int>(policies[0]->runs.size());
+            const int runCount = static_cast<int>(policies[0]->runs.size());
             const int early = static_cast<int>(
                 std::count_if(done.begin(), done.end(), [&](double m) { return m < n[0]; }));
             if (shortest + 1e-6 >= n[1]) {
                 // Unfinished runs count as later than HIGH.
                 std::vector<double> all = done;
-                all.resize(static_cast<size_t>(runs), 1e300);
+                all.resize(static_cast<size_t>(runCount), 1e300);
                 const double m = Median(all);
                 r.passed = m >= n[0] && m <= n[1];
                 r.text = t.text + (m > 1e299 ? std::string(" -- most runs never finish")
                                              : fmt::format(" -- median {:.0f} min", m));
             } else {
-                r.passed = 2 * early <= runs;
+                r.passed = 2 * early <= runCount;
                 r.partly = true;
                 r.text = t.text + fmt::format(
                                       " -- {} of {} runs done before {:.0f} min (runs of "
                                       "{:.0f} min: the upper bound is not checked)",
-                                      early, runs, n[0], shortest);
+                                      early, runCount, n[0], shortest);
             }
         } else if (t.kind == "income-growth") {
             std::vector<double> growth;

@@ -201,8 +201,8 @@ void WriteSummaryMarkdown(std::ostream& out, const std::vector<PolicyRuns>& poli
     const std::vector<std::string> items = UnlockItems(level);
     for (size_t i = 0; i < items.size(); ++i) {
         const size_t stationCount = level.stations.size() - 2;
-        const float price =
-            i < stationCount ? level.stations[i + 2].price : level.roads[i - stationCount].price;
+        const float price = static_cast<float>(
+            i < stationCount ? level.stations[i + 2].price : level.roads[i - stationCount].price);
         out << "| " << items[i] << " | " << fmt::format("{:.0f}", price) << " |";
         for (const PolicyRuns& p : policies)
             out << " " << Cell(MinutesTo(p.runs, items[i])) << " |";

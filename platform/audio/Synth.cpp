@@ -101,7 +101,8 @@ Buffer Tone(const ToneSettings& tone, int sampleRate) {
     double step = 0.0;
     if (count > 1) {
         if (exponential) {
-            ratio = std::pow(static_cast<double>(endHz) / tone.startHz, 1.0 / (count - 1));
+            ratio = std::pow(static_cast<double>(endHz) / tone.startHz,
+                             1.0 / static_cast<double>(count - 1));
         } else {
             step = (static_cast<double>(endHz) - tone.startHz) / static_cast<double>(count - 1);
         }

@@ -35,7 +35,8 @@ void HeadlessBackend::QueueDrag(glm::vec2 from, glm::vec2 to, int frames) {
         e.input().PressButton(0);
     });
     for (int i = 1; i <= frames; ++i) {
-        const glm::vec2 p = from + (to - from) * (static_cast<float>(i) / frames);
+        const glm::vec2 p =
+            from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames));
         queue_.push_back([p](Engine& e) { e.input().SetPointerPosition(p); });
     }
     queue_.push_back([](Engine& e) { e.input().ReleaseButton(0); });

@@ -56,8 +56,9 @@ Polygon RoundedRectangle(glm::vec2 min, glm::vec2 max, float radius, int cornerS
     out.reserve(static_cast<size_t>(4 * (cornerSegments + 1)));
     for (int corner = 0; corner < 4; ++corner) {
         for (int i = 0; i <= cornerSegments; ++i) {
-            const float a =
-                (static_cast<float>(corner) + static_cast<float>(i) / cornerSegments) * 0.5f * kPi;
+            const float a = (static_cast<float>(corner) +
+                             static_cast<float>(i) / static_cast<float>(cornerSegments)) *
+                            0.5f * kPi;
             out.push_back(centers[corner] + radius * glm::vec2(std::cos(a), std::sin(a)));
         }
     }

@@ -134,7 +134,8 @@ std::optional<TextRenderer::Baked> TextRenderer::BakeOf(const Outline& outline,
         return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
     };
     Baked baked;
-    baked.pixels = std::max(1, static_cast<int>(std::lround(outline.width * pixelSize)));
+    baked.pixels =
+        std::max(1, static_cast<int>(std::lround(outline.width * static_cast<float>(pixelSize))));
     baked.fill = {byte(color.x), byte(color.y), byte(color.z), 255};
     baked.edge = {byte(outline.color.x), byte(outline.color.y), byte(outline.color.z),
                   byte(outline.color.w)};

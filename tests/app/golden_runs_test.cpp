@@ -145,4 +145,4 @@ TEST_P(GoldenRun, MatchesTheCommittedDumps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, GoldenRun, ::testing::ValuesIn(ScenarioNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& test) { return test.param; });

@@ -400,7 +400,7 @@ private:
     void CheckProgress(engine::Engine& e) {
         engine::KeyValueStore& store = e.store();
         const int stations = store.GetInt("NumOfStatesUnlocked", 2);
-        const float rig = store.GetFloat("camerapos", kRigStart);
+        const float rig = static_cast<float>(store.GetFloat("camerapos", kRigStart));
         const float expected = kRigStart + kRigPerStation * static_cast<float>(stations - 2);
         // A running station unlock has stored both already; the rig itself rises on the way back.
         if (rig != expected)
@@ -597,6 +597,6 @@ std::vector<int> Seeds() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlay, ::testing::ValuesIn(Seeds()),
-                         [](const auto& info) { return "seed" + std::to_string(info.param); });
+                         [](const auto& test) { return "seed" + std::to_string(test.param); });
 
 }  // namespace

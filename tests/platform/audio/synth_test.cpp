@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Waves, WaveTest,
                                          WaveCase{"Square", synth::Wave::Square, false},
                                          WaveCase{"Triangle", synth::Wave::Triangle, true},
                                          WaveCase{"Saw", synth::Wave::Saw, true}),
-                         [](const testing::TestParamInfo<WaveCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<WaveCase>& test) {
+                             return std::string(test.param.name);
                          });
 
 TEST(SynthTest, SweepsGlideWithTheRightShape) {

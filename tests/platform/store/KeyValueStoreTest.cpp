@@ -119,10 +119,10 @@ void Write(KeyValueStore& store, const KeyValueStore::Entry& entry) {
     }
 }
 
-// Floats compare bit for bit, so -0 is not 0; any NaN matches any NaN.
-bool SameFloat(float a, float b) {
+// Floats (held as doubles) compare bit for bit, so -0 is not 0; any NaN matches any NaN.
+bool SameFloat(double a, double b) {
     if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 void ExpectSameEntry(const KeyValueStore::Entry& actual, const KeyValueStore::Entry& expected) {
@@ -227,7 +227,8 @@ TYPED_TEST(KeyValueStoreTest, FloatsKeepEveryCoinOfALateGameBalance) {
 }
 
 TYPED_TEST(KeyValueStoreTest, LastWriteWins) {
-    for (int money = 0; money <= 100; ++money) this->store().SetFloat("Money", money * 2.5f);
+    for (int money = 0; money <= 100; ++money)
+        this->store().SetFloat("Money", static_cast<float>(money) * 2.5f);
     this->store().SetInt("car1x", 3);
     this->store().SetInt("car1x", 0);
     this->Reopen();

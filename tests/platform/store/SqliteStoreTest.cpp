@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedFile{"WriteVersionFE", WriteVersionFE},
                       DamagedFile{"KeysOutOfOrder", KeysOutOfOrder},
                       DamagedFile{"NegativeSchemaVersion", NegativeSchemaVersion}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(SqliteStoreTest, DamageTwiceInOneSecondKeepsBothMovedFiles) {
     std::string message;

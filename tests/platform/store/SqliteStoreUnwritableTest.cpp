@@ -261,7 +261,7 @@ void LockAllAfterAKill(const fs::path& folder, const fs::path& file,
 INSTANTIATE_TEST_SUITE_P(Places, ReadOnlyPlaceTest,
                          ::testing::Values(Place{"Folder", LockFolder}, Place{"File", LockFile},
                                            Place{"AllAfterAKill", LockAllAfterAKill}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 class PermissionsTest : public UnwritableStoreTest {
 protected:

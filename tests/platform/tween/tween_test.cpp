@@ -357,7 +357,8 @@ TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
         TweenValue(10, 1).SetEase(Ease::Linear).SetLoops(c.loops, c.type);
         Run(c.at);
         EXPECT_FLOAT_EQ(value, c.expected);
-        EXPECT_EQ(tweens.IsTweening(transform()), c.loops < 0 || c.at < c.loops);
+        EXPECT_EQ(tweens.IsTweening(transform()),
+                  c.loops < 0 || c.at < static_cast<float>(c.loops));
         tweens.KillAll();
     }
 }
