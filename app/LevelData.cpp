@@ -207,7 +207,7 @@ void CheckPathOrder(const LevelData& level) {
     }
     const RoadSpec& first = level.roads.front();
     const std::set<Enums::ID> open = {level.stations[0].id, level.stations[1].id};
-    if (!open.count(first.going) || !open.count(first.comming))
+    if (!open.contains(first.going) || !open.contains(first.comming))
         Fail("roads[0]", "must join the two stations open from the first run");
 }
 

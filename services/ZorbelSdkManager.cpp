@@ -157,7 +157,7 @@ void ZorbelSdkManager::OnSdkInitialized() {
 
 void ZorbelSdkManager::RequestAds() {
     WriteLog(":* RequestAds Called");
-    if (myGameIds.rewardedVideoAdId != "") RewardedAdManager::Agent()->InitializeRewardedAds();
+    if (!myGameIds.rewardedVideoAdId.empty()) RewardedAdManager::Agent()->InitializeRewardedAds();
 }
 
 void ZorbelSdkManager::ReadyToPlay() {

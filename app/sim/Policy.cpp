@@ -120,7 +120,7 @@ std::optional<glm::vec2> Player::FreeTapPoint(const PlayerView& view) {
 }
 
 Player::Action Player::Decide(const PlayerView& view, double now) {
-    const Action none;
+    Action none;
     // An advert on screen: a watcher sees it out (the network ends it), anyone else closes it.
     const PlayerView::ButtonLook advert = view.Look("AdClose");
     if (advert.shown)

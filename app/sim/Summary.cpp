@@ -66,12 +66,12 @@ std::optional<Timeline> ReadTimeline(std::istream& in, std::string* error) {
     for (const char* needed :
          {"time_s", "session", "balance", "income_per_min", "earned", "stations", "roads",
           "adverts", "affordable", "event", "item", "price", "paid"})
-        if (!column.count(needed)) {
+        if (!column.contains(needed)) {
             *error = std::string("the timeline has no column ") + needed;
             return std::nullopt;
         }
     std::vector<size_t> carColumns;
-    for (int k = 1; column.count("cars_" + std::to_string(k)); ++k)
+    for (int k = 1; column.contains("cars_" + std::to_string(k)); ++k)
         carColumns.push_back(column["cars_" + std::to_string(k)]);
 
     Timeline t;

@@ -23,7 +23,7 @@ void HeadlessAudioDevice::SetVoiceVolume(int voice, float volume) {
 }
 
 bool HeadlessAudioDevice::IsVoicePlaying(int voice) const {
-    return voices_.count(voice) > 0;
+    return voices_.contains(voice);
 }
 
 void HeadlessAudioDevice::Advance(float seconds) {

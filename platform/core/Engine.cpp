@@ -217,7 +217,7 @@ void Engine::DestroyBatch(const std::vector<GameObject*>& roots) {
         if (root) root->transform().SetParent(nullptr, true);
     // One pass over the objects, however many were destroyed.
     std::erase_if(objects_, [&gone](const std::unique_ptr<GameObject>& o) {
-        return !o || gone.count(o.get());
+        return !o || gone.contains(o.get());
     });
 }
 
@@ -256,7 +256,7 @@ void Engine::RegisterScene(int buildIndex, const std::string& name, SceneBuilder
 }
 
 void Engine::LoadScene(int buildIndex) {
-    if (!scenes_.count(buildIndex)) {
+    if (!scenes_.contains(buildIndex)) {
         Log::Error("Scene with build index " + std::to_string(buildIndex) +
                    " couldn't be loaded because it has not been added to the build settings");
         return;

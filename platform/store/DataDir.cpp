@@ -16,7 +16,7 @@ std::filesystem::path DefaultDataDir(const std::string& org, const std::string& 
         if (error) *error = "neither XDG_DATA_HOME nor HOME is set";
         return {};
     }
-    const fs::path dir = base / org / app;
+    fs::path dir = base / org / app;
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {

@@ -91,7 +91,7 @@ TEST(CommandLine, HelpAndReadmeNameTheSameFlagsAndTheProgramTakesEach) {
                                   : flag == "--platform" ? "IOS"
                                   : flag == "--ads"      ? "fill=1"
                                                          : "1";
-        if (withValue.count(flag)) args.push_back(value.c_str());
+        if (withValue.contains(flag)) args.push_back(value.c_str());
         std::string error;
         EXPECT_TRUE(Parse(args, &error)) << flag << ": " << error;
     }

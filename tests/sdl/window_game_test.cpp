@@ -49,7 +49,7 @@ TEST(WindowGame, TheScreenshotShowsTheWorldAndTheHud) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     if (!fs::exists(game)) GTEST_SKIP() << "the window build was not made";
     const engine::testing_support::TempDir folder("loopway-window-test");
-    const fs::path dir = folder.path();
+    const fs::path& dir = folder.path();
     const fs::path shot = dir / "shot.png";
     // libdbus leaks a little when X11 video starts without a session bus; that
     // is not ours, so the leak check is off for this one child process.
@@ -68,7 +68,7 @@ TEST(HeadlessGame, TheScreenshotIsDrawnOffScreenAndIsNotBlank) {
     const fs::path game = fs::path(LOOPWAY_BINARY_DIR) / "app" / "loopway";
     if (!fs::exists(game)) GTEST_SKIP() << "the game was not built";
     const engine::testing_support::TempDir folder("loopway-headless-shot");
-    const fs::path dir = folder.path();
+    const fs::path& dir = folder.path();
     const fs::path shot = dir / "shot.png";
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
                                 game.string() + "' --headless --data-dir '" +

@@ -79,7 +79,7 @@ TEST_F(FacadeTest, AnEmptyRewardedUnitPreparesNoVideoYetTheGameSceneLoads) {
     EXPECT_TRUE(hub->mediation().isInitialized());
     EXPECT_FALSE(RewardedAdManager::Agent()->initialized());
     Run(1.f);
-    EXPECT_TRUE(hub->gameAnalytics().events("ad").size() == 0u);
+    EXPECT_TRUE(hub->gameAnalytics().events("ad").empty());
 }
 
 struct BrokenFileCase {
@@ -90,7 +90,7 @@ struct BrokenFileCase {
 
 TEST_F(FacadeTest, AnUnusableIdentifierFileIsReportedAdvertsStayOffAndTheGameStillOpens) {
     const engine::testing_support::TempDir emptyFolder("loopway-no-assets");
-    const auto emptyAssets = emptyFolder.path();
+    const auto& emptyAssets = emptyFolder.path();
     const BrokenFileCase cases[] = {
         {"missing",
          [&](engine::Engine& e) {

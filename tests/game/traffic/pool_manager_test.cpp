@@ -57,7 +57,7 @@ TEST(PoolManager, AnEffectParentedToACarReturnsUnderItsHolderAfterItsDuration) {
     ASSERT_NE(effect, nullptr);
     ASSERT_NE(effect->GetComponent<engine::ParticleSystem>(), nullptr);
     EXPECT_TRUE(effect->GetComponent<engine::ParticleSystem>()->isPlaying());
-    game.Run(fx->PoolQueue.empty() ? 1.1f : 1.1f);
+    game.Run(1.1f);
     EXPECT_EQ(pools->Available("newcar"), before);
     EXPECT_EQ(effect->transform().parent(), &fx->PoolParent->transform());
 }
