@@ -12,7 +12,6 @@
 namespace {
 
 using loopway::testing::FeverFixture;
-using loopway::testing::FeverGiven;
 using loopway::testing::kFrame;
 using Method = Enums::BuyingMethod;
 using Placement = ZorbelSdkManager::RewardedPlacementName;

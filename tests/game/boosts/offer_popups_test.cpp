@@ -9,7 +9,6 @@
 namespace {
 
 using loopway::testing::AdButton;
-using loopway::testing::HudGiven;
 using loopway::testing::HudScene;
 using loopway::testing::Placement;
 using PopupType = Enums::PopupType;
