@@ -140,7 +140,8 @@ struct TrafficMap {
             def.money = static_cast<float>(def.level);
             GameObject& obj = engine.Instantiate(MakeCarPrefab(def));
             auto* car = obj.GetComponent<CarMechanics>();
-            const float along = static_cast<float>(i) * road * kStationsPerLoop / count;
+            const float along = static_cast<float>(i) * road *
+                                static_cast<float>(kStationsPerLoop) / static_cast<float>(count);
             const auto k = static_cast<size_t>(along / road);
             const float d = std::fmod(along, road) + 4.f;
             car->SetPathInfo(d, paths[k]);
