@@ -13,6 +13,7 @@
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/CameraMovement.h"
 #include "game/presentation/InputController.h"
+#include "game/presentation/PurchaseButtonFace.h"
 #include "game/presentation/Splash.h"
 #include "game/progression/CarSpawnerManager.h"
 #include "game/progression/MergeManager.h"
@@ -496,6 +497,12 @@ void DumpBoosts(engine::Engine& e, Json& state) {
 }
 
 void DumpPresentation(engine::Engine& e, Json& state) {
+    // The look each purchase button shows, by the button's name.
+    Json faces = Json::object();
+    for (const PurchaseButtonFace* face : e.FindObjectsOfType<PurchaseButtonFace>())
+        faces[face->gameObject().name] = {{"look", Enum(face->look())},
+                                          {"needs", face->needsText()}};
+    if (!faces.empty()) state["PurchaseButtonFace"] = faces;
     if (auto* cameras = e.FindObjectOfType<CameraManager>()) {
         state["CameraManager"] = {
             {"rigHeight", cameras->transform().position().y},

@@ -1,0 +1,160 @@
+// The HUD tells the player the truth: each purchase button looks like what a
+// press on it does, and what covers the game takes the presses meant for it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "game/presentation/PurchaseButtonFace.h"
+#include "game/state/UIManager.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+using Look = PurchaseButtonFace::Look;
+
+// A game on saved progress, in its game scene with the advert question answered.
+class Hud : public ::testing::Test {
+public:
+    engine::HeadlessBackend backend{kFrame};
+    std::unique_ptr<GameSession> session;
+
+    void Start(const std::map<std::string, int>& ints, double money, const std::string& ads = "") {
+        engine::Log::SetEchoToStderr(false);
+        GameOptions options;
+        options.assetsDir = std::string(LOOPWAY_SOURCE_DIR) + "/assets";
+        options.ads = ads;
+        std::string error;
+        session = GameSession::Start(options, &error);
+        ASSERT_TRUE(session) << error;
+        for (const auto& [key, value] : ints) e().store().SetInt(key, value);
+        e().store().SetFloat("Money", static_cast<float>(money));
+        Seconds(0.5f);
+        TapAt(CentreOf("ConsentYes"));
+        Seconds(1.5f);  // the splash fills and the game scene opens
+        ASSERT_NE(UIManager::Instance, nullptr);
+    }
+
+    engine::Engine& e() { return session->engine(); }
+    void Frames(int n) {
+        e().SetBackend(&backend);
+        for (int i = 0; i < n; ++i) {
+            backend.PumpEvents(e());
+            e().Tick(kFrame);
+        }
+        e().SetBackend(nullptr);
+    }
+    void Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
+    void TapAt(glm::vec2 p) {
+        backend.QueueTap(p);
+        Frames(2);
+    }
+    glm::vec2 CentreOf(const std::string& button) {
+        engine::Button* b = e().ui().FindButton(button);
+        EXPECT_TRUE(b) << button;
+        if (!b) return {};
+        const engine::Rect r = engine::ScreenRectOf(b->gameObject());
+        return {r.x + 0.5f * r.width, r.y + 0.5f * r.height};
+    }
+    PurchaseButtonFace* FaceOf(const std::string& button) {
+        engine::Button* b = e().ui().FindButton(button);
+        return b ? b->GetComponent<PurchaseButtonFace>() : nullptr;
+    }
+    engine::GameObject* Child(engine::GameObject& parent, const std::string& name) {
+        for (engine::Transform* t : parent.transform().children())
+            if (t->gameObject().name == name) return &t->gameObject();
+        return nullptr;
+    }
+};
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
+
+struct Expected {
+    const char* button;
+    Look look;
+    const char* needs;
+};
+
+struct FaceCase {
+    const char* what;
+    std::map<std::string, int> store;
+    double money;
+    std::vector<Expected> buttons;
+};
+
+// Every state a purchase button can be in, on saved progress that puts it there.
+TEST_F(Hud, EachPurchaseButtonLooksLikeWhatAPressDoes) {
+    const FaceCase cases[] = {
+        {"a new game in the tutorial",
+         {},
+         100,
+         {{"AddRoad", Look::Buy, ""},
+          {"AddStation", Look::Unavailable, ""},
+          {"AddCar", Look::Max, "needs a road"}}},
+        {"the first road bought, station C still locked",
+         {{"NumOfRoadsUnlocked", 1}, {"onBoardingStep", 1}},
+         100,
+         {{"AddRoad", Look::Max, "needs C"}, {"AddCar", Look::Buy, ""}}},
+        {"after the tutorial, short of coins",
+         {{"NumOfRoadsUnlocked", 1}, {"isOnBoardingPlayed", 1}, {"onBoardingStep", 4}},
+         30,
+         {{"AddStation", Look::Advert, ""}, {"AddCar", Look::Buy, ""}}},
+        {"every station and road bought",
+         {{"NumOfRoadsUnlocked", 13},
+          {"NumOfStatesUnlocked", 8},
+          {"isOnBoardingPlayed", 1},
+          {"onBoardingStep", 4}},
+         1e6,
+         {{"AddRoad", Look::Max, ""}, {"AddStation", Look::Max, ""}}},
+    };
+    std::map<Look, std::tuple<float, float, float>> faceColours;
+    for (const FaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.store, c.money);
+        Frames(2);
+        for (const Expected& want : c.buttons) {
+            SCOPED_TRACE(want.button);
+            PurchaseButtonFace* face = FaceOf(want.button);
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->look(), want.look);
+            EXPECT_EQ(face->needsText(), want.needs);
+            ASSERT_TRUE(face->needs && face->button && face->badge);
+            EXPECT_EQ(face->needs->text, want.needs) << "the line under the button";
+            EXPECT_EQ(face->badge->activeSelf(), want.look == Look::Advert);
+            const glm::vec4 colour = face->button->face()->drawColor();
+            EXPECT_EQ(colour.w, 1.f) << "an opaque face, not a see-through tint";
+            faceColours[want.look] = {colour.x, colour.y, colour.z};
+            if (want.look != Look::Advert) continue;
+            // The play-advert badge sits on the top edge and covers no text.
+            const engine::Rect badge = engine::ScreenRectOf(*face->badge);
+            for (engine::Label* text : {face->title, face->price}) {
+                const engine::Rect r = engine::ScreenRectOf(text->gameObject());
+                EXPECT_FALSE(Overlap(badge, r)) << text->text;
+            }
+        }
+        session.reset();
+    }
+    // Buy, advert and unavailable (which a MAX shares) each have a face of their own.
+    ASSERT_EQ(faceColours.size(), 4u);
+    std::set<std::tuple<float, float, float>> distinct;
+    for (const auto& [look, rgb] : faceColours) distinct.insert(rgb);
+    EXPECT_EQ(distinct.size(), 3u);
+    EXPECT_EQ(faceColours[Look::Max], faceColours[Look::Unavailable]);
+}
+
+}  // namespace
