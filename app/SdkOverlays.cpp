@@ -54,20 +54,27 @@ void SdkOverlays::Awake() {
         if (hub) hub->review().AnswerReview(false);
     });
 
-    consent_ = &Panel("ConsentDialog", {620, 420}, {0.97f, 0.97f, 0.95f, 1.f});
-    auto& question = Text(*consent_, "ConsentQuestion", {0, -90}, 30);
+    // The question is modal: the screen behind is dimmed and takes every press
+    // and drag until it is answered. The card sits at the frame's centre, which
+    // the letterbox keeps at the window's centre whatever its size.
+    consent_ = &Panel("ConsentBackdrop", {720, 1280}, {0.03f, 0.04f, 0.08f, 0.62f});
+    GameObject& card = hud::Picture(engine(), consent_->transform(), "ConsentDialog", {0, 0},
+                                    {620, 420}, "panel", {0.97f, 0.97f, 0.95f, 1.f}, true)
+                           .gameObject();
+    auto& question = Text(card, "ConsentQuestion", {0, -90}, 30);
     question.text = "May our advert partners use data\nto show you relevant adverts?";
     question.color = {0.15f, 0.15f, 0.2f, 1.f};
-    ButtonIn(*consent_, "ConsentYes", "Yes", {-140, 110}, [this] {
+    ButtonIn(card, "ConsentYes", "Yes", {-140, 110}, [this] {
         if (answerConsent) answerConsent(true);
     });
-    ButtonIn(*consent_, "ConsentNo", "No", {140, 110}, [this] {
+    ButtonIn(card, "ConsentNo", "No", {140, 110}, [this] {
         if (answerConsent) answerConsent(false);
     });
 
-    // No press on the advert or on a dialog is a tap of the game under it.
+    // No press on the advert or on a dialog is a tap of the game under it; the
+    // advert and the question take the presses off them too.
     for (GameObject* cover : {advert_, review_, consent_})
-        cover->AddComponent<engine::PressBlocker>();
+        cover->AddComponent<engine::PressBlocker>().modal = cover != review_;
     for (GameObject* panel : {advert_, review_, consent_, console_}) panel->SetActive(false);
 }
 

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "app/GameSession.h"
+#include "game/presentation/CameraMovement.h"
 #include "game/presentation/PurchaseButtonFace.h"
+#include "game/progression/RoadsManager.h"
 #include "game/state/UIManager.h"
+#include "game/traffic/Configurations.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
@@ -32,7 +35,8 @@ public:
     engine::HeadlessBackend backend{kFrame};
     std::unique_ptr<GameSession> session;
 
-    void Start(const std::map<std::string, int>& ints, double money, const std::string& ads = "") {
+    void Start(const std::map<std::string, int>& ints, double money, const std::string& ads = "",
+               bool answerConsent = true) {
         engine::Log::SetEchoToStderr(false);
         GameOptions options;
         options.assetsDir = std::string(LOOPWAY_SOURCE_DIR) + "/assets";
@@ -43,7 +47,7 @@ public:
         for (const auto& [key, value] : ints) e().store().SetInt(key, value);
         e().store().SetFloat("Money", static_cast<float>(money));
         Seconds(0.5f);
-        TapAt(CentreOf("ConsentYes"));
+        if (answerConsent) TapAt(CentreOf("ConsentYes"));
         Seconds(1.5f);  // the splash fills and the game scene opens
         ASSERT_NE(UIManager::Instance, nullptr);
     }
@@ -155,6 +159,42 @@ TEST_F(Hud, EachPurchaseButtonLooksLikeWhatAPressDoes) {
     for (const auto& [look, rgb] : faceColours) distinct.insert(rgb);
     EXPECT_EQ(distinct.size(), 3u);
     EXPECT_EQ(faceColours[Look::Max], faceColours[Look::Unavailable]);
+}
+
+// The advert question is a modal dialog over a dimmed screen: until it is
+// answered no press buys, taps or drags, wherever it lands.
+TEST_F(Hud, TheAdvertQuestionTakesEveryPressAndDragUntilItIsAnswered) {
+    Start({}, 100, "", false);
+    engine::GameObject* backdrop = e().Find("ConsentBackdrop");
+    engine::GameObject* card = e().Find("ConsentDialog");
+    ASSERT_TRUE(backdrop && card) << "the question is up on a first start";
+    const engine::Rect dim = engine::ScreenRectOf(*backdrop);
+    EXPECT_EQ(dim, engine::Rect(0, 0, 720, 1280)) << "the whole frame is dimmed";
+    EXPECT_LT(backdrop->GetComponent<engine::Image>()->color.w, 1.f);
+    EXPECT_GT(backdrop->GetComponent<engine::Image>()->color.w, 0.3f);
+    EXPECT_EQ(engine::ScreenRectOf(*card).center(), glm::vec2(360, 640));
+
+    auto* camera = e().FindObjectOfType<CameraMovement>();
+    ASSERT_TRUE(camera && RoadsManager::Instance && Configurations::Instance);
+    const glm::vec3 view = camera->transform().position();
+    const glm::vec2 road = CentreOf("AddRoad");
+    TapAt(road);
+    TapAt({360, 900});  // open ground
+    TapAt({-30, 640});  // the bar beside a narrow frame
+    backend.QueueDrag({150, 900}, {600, 500}, 20);
+    Frames(30);
+    backend.QueueDrag({360, 640}, {100, 300}, 20);  // from the card itself
+    Frames(30);
+    EXPECT_EQ(e().store().GetInt("NumOfRoadsUnlocked", 0), 0) << "no road bought under it";
+    EXPECT_EQ(UIManager::Instance->money, 100);
+    EXPECT_EQ(Configurations::Instance->currentNoOfTaps, 0) << "no fever tap";
+    EXPECT_EQ(camera->transform().position(), view) << "no drag of the map";
+
+    TapAt(CentreOf("ConsentYes"));
+    Frames(2);
+    EXPECT_FALSE(backdrop->activeInHierarchy());
+    TapAt(road);
+    EXPECT_EQ(e().store().GetInt("NumOfRoadsUnlocked", 0), 1) << "answered: the road button buys";
 }
 
 }  // namespace
