@@ -6,6 +6,7 @@
 #include "app/LevelData.h"
 #include "game/boosts/AwardCoins.h"
 #include "game/boosts/DroneButton.h"
+#include "game/boosts/NoVideoNotice.h"
 #include "game/boosts/ParticleButton.h"
 #include "game/boosts/Popup.h"
 #include "game/boosts/TapTapEffect.h"
@@ -270,6 +271,16 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
         kReward, Enums::AdButtonType::RewardCashButton, rewardButton.button->transform());
 
     MakeSettingsPanel(e, canvas, settings);
+
+    // Over the popups, under the finger's ring: the word that no video is ready.
+    GameObject& noVideo = e.CreateObject("NoVideoNotice", &canvas);
+    auto& notice = noVideo.AddComponent<NoVideoNotice>();
+    engine::Image& noVideoPanel =
+        hud::Picture(e, noVideo.transform(), "NoVideoPanel", {0, 330}, {680, 72}, "round-pill",
+                     {0.1f, 0.11f, 0.16f, 0.92f});
+    notice.panel = &noVideoPanel.gameObject();
+    notice.label =
+        &hud::Text(e, noVideoPanel.transform(), "Text", {0, 0}, {660, 72}, "", 26, kWhite, true);
 
     // Topmost: the little burst under the finger.
     engine::Image& tapRing = hud::Picture(e, canvas, "TapTapEffect", {0, 0}, {90, 90}, "ring",

@@ -43,6 +43,8 @@ void SdkOverlays::Awake() {
     advertClose_ = &ButtonIn(*advert_, "AdClose", "Close", {220, 540}, [this] {
         if (hub) hub->mediation().PressClose();
     });
+    // Invisible, over the frame for a moment once the advert has gone.
+    afterAdvert_ = &Panel("AfterAdvert", {720, 1280}, {0.f, 0.f, 0.f, 0.f});
 
     review_ = &Panel("ReviewDialog", {560, 320}, {0.97f, 0.97f, 0.95f, 1.f});
     reviewTitle_ = &Text(*review_, "ReviewTitle", {0, -80}, 36);
@@ -73,9 +75,10 @@ void SdkOverlays::Awake() {
 
     // No press on the advert or on a dialog is a tap of the game under it; the
     // advert and the question take the presses off them too.
-    for (GameObject* cover : {advert_, review_, consent_})
+    for (GameObject* cover : {advert_, review_, consent_, afterAdvert_})
         cover->AddComponent<engine::PressBlocker>().modal = cover != review_;
-    for (GameObject* panel : {advert_, review_, consent_, console_}) panel->SetActive(false);
+    for (GameObject* panel : {advert_, review_, consent_, console_, afterAdvert_})
+        panel->SetActive(false);
 }
 
 // The overlays' own look on the shared HUD builders.
@@ -108,7 +111,14 @@ void SdkOverlays::Update() {
 
 void SdkOverlays::SyncAdvert() {
     const auto& ad = hub->mediation().activeAdvert();
+    // An advert that closes itself (or a quick second press on Close) must not
+    // let the next press land on the game where the advert was a moment ago.
+    if (advert_->activeSelf() && !ad)
+        afterAdvertLeft_ = kAfterAdvertSeconds;
+    else if (afterAdvertLeft_ > 0.f)
+        afterAdvertLeft_ -= engine().time().unscaledDeltaTime();
     advert_->SetActive(ad.has_value());
+    afterAdvert_->SetActive(!ad && afterAdvertLeft_ > 0.f);
     if (!ad) return;
     advertTitle_->text =
         std::string(ad->isTest ? "TEST AD\n" : "") + ad->networkName + "\n" + ad->placement;

@@ -9,12 +9,19 @@
 #include <tuple>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "app/GameSession.h"
+#include "app/SdkOverlays.h"
+#include "game/boosts/NoVideoNotice.h"
+#include "game/boosts/Popup.h"
 #include "game/presentation/CameraMovement.h"
 #include "game/presentation/PurchaseButtonFace.h"
+#include "game/progression/MergeManager.h"
 #include "game/progression/RoadsManager.h"
+#include "game/progression/StationManager.h"
 #include "game/state/UIManager.h"
 #include "game/traffic/Configurations.h"
+#include "game/traffic/PoolManager.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
@@ -23,6 +30,8 @@
 #include "platform/ui/Rect.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
+#include "services/ServiceSdks.h"
+#include "services/ZorbelSdkManager.h"
 
 namespace {
 
@@ -195,6 +204,66 @@ TEST_F(Hud, TheAdvertQuestionTakesEveryPressAndDragUntilItIsAnswered) {
     EXPECT_FALSE(backdrop->activeInHierarchy());
     TapAt(road);
     EXPECT_EQ(e().store().GetInt("NumOfRoadsUnlocked", 0), 1) << "answered: the road button buys";
+}
+
+// With no video to show, an advert-badged button and a popup's Claim say so
+// and change nothing else: nothing bought, the popup open, the badge still on.
+TEST_F(Hud, WithNoVideoTheAdvertRouteSaysSoAndChangesNothingElse) {
+    Start({{"NumOfRoadsUnlocked", 1}, {"isOnBoardingPlayed", 1}, {"onBoardingStep", 4}}, 30,
+          "fill=0");
+    Seconds(2);
+    auto* notice = e().FindObjectOfType<NoVideoNotice>();
+    ASSERT_TRUE(notice && notice->label && StationManager::Instance && UIManager::Instance);
+    EXPECT_FALSE(notice->shown());
+    ASSERT_EQ(FaceOf("AddStation")->look(), Look::Advert);
+
+    TapAt(CentreOf("AddStation"));
+    EXPECT_TRUE(notice->shown());
+    EXPECT_EQ(notice->label->text, "No video right now, try again in a moment");
+    Seconds(1);
+    EXPECT_EQ(StationManager::Instance->noOfUnlockedStations, 2) << "nothing bought";
+    EXPECT_EQ(UIManager::Instance->money, 30);
+    EXPECT_EQ(FaceOf("AddStation")->look(), Look::Advert) << "still offered for an advert";
+    Seconds(NoVideoNotice::kShownSeconds);
+    EXPECT_FALSE(notice->shown()) << "a moment, not for good";
+
+    Popup* popup = UIManager::Instance->cashMultiplierPopup;
+    ASSERT_NE(popup, nullptr);
+    UIManager::Instance->ShowPopup(Enums::PopupType::CashMultiplierPopup);
+    Seconds(1);
+    TapAt(CentreOf("Claim"));
+    EXPECT_TRUE(notice->shown());
+    Seconds(1);
+    EXPECT_TRUE(popup->gameObject().activeInHierarchy()) << "the offer stays open";
+    EXPECT_FALSE(UIManager::Instance->isCashMultiplierActive);
+}
+
+// An advert that closes itself at the end of its countdown: the press the
+// player meant for its Close button lands a moment later on the MERGE button
+// underneath, and must not start a merge.
+TEST_F(Hud, APressJustAfterAnAdvertHasGoneDoesNotReachTheButtonUnderIt) {
+    Start({{"isOnBoardingPlayed", 1}, {"onBoardingStep", 4}}, 1000, "countdown=1");
+    OpenRoadsForTesting(e(), 1);
+    for (int i = 0; i < 3; ++i) {
+        PoolManager::Instance->AddCar("car1x", RoadsManager::Instance->GetRandomPath());
+        Seconds(0.8f);
+    }
+    for (int i = 0; i < 600 && !ZorbelSdkManager::Agent()->IsRewardedAvailable(); ++i) Frames(1);
+    ASSERT_TRUE(MergeManager::Instance);
+    const glm::vec2 merge = CentreOf("Merge");
+    ASSERT_EQ(e().ui().ButtonAt(merge)->gameObject().name, "Merge");
+
+    int rewards = 0;
+    ZorbelSdkManager::Agent()->ShowRewardedVideo(
+        ZorbelSdkManager::RewardedPlacementName::CashReward, [&rewards] { ++rewards; }, nullptr);
+    const auto& mediation = ServiceSdks::Hub().mediation();
+    for (int i = 0; i < 600 && (rewards == 0 || mediation.activeAdvert()); ++i) Frames(1);
+    ASSERT_EQ(rewards, 1) << "the advert closed itself with its reward";
+    TapAt(merge);
+    EXPECT_EQ(MergeManager::Instance->RunningMerges(), 0) << "the press went nowhere";
+    Seconds(SdkOverlays::kAfterAdvertSeconds);
+    TapAt(merge);
+    EXPECT_EQ(MergeManager::Instance->RunningMerges(), 1) << "a moment later MERGE merges";
 }
 
 }  // namespace
