@@ -1,4 +1,4 @@
-#include "game/presentation/PurchaseButtonFace.h"
+#include "game/progression/PurchaseButtonFace.h"
 
 #include <vector>
 
