@@ -59,7 +59,9 @@ void SdkOverlays::Awake() {
     // The question is modal: the screen behind is dimmed and takes every press
     // and drag until it is answered. The card sits at the frame's centre, which
     // the letterbox keeps at the window's centre whatever its size.
-    consent_ = &Panel("ConsentBackdrop", {720, 1280}, {0.03f, 0.04f, 0.08f, 0.62f});
+    consent_ = &hud::Picture(engine(), transform(), "ConsentBackdrop", {0, 0}, {720, 1280}, "plain",
+                             {0.03f, 0.04f, 0.08f, 0.62f}, true)
+                    .gameObject();
     GameObject& card = hud::Picture(engine(), consent_->transform(), "ConsentDialog", {0, 0},
                                     {620, 420}, "panel", {0.97f, 0.97f, 0.95f, 1.f}, true)
                            .gameObject();
