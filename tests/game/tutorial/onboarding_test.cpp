@@ -263,7 +263,10 @@ TEST_F(OnBoardingTest, TheMergeStepWaitsForAMergeThatCanBePaidAndEndsWhenOneStar
     EXPECT_EQ(log_.Count("calling merge"), 1);
     EXPECT_EQ(Hints(), "none");
     EXPECT_EQ(Step(), 3);
+    ui->TapTapClicked();  // presses while the merge plays start nothing more
+    ui->AddCar();
     Advance(3.1f);
+    EXPECT_EQ(log_.Count("calling merge"), 1) << "the tap step starts once";
     EXPECT_EQ(Hints(), "tap");
 }
 
