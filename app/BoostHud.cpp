@@ -6,6 +6,7 @@
 #include "app/LevelData.h"
 #include "game/boosts/AwardCoins.h"
 #include "game/boosts/DroneButton.h"
+#include "game/boosts/NoVideoNotice.h"
 #include "game/boosts/ParticleButton.h"
 #include "game/boosts/Popup.h"
 #include "game/boosts/TapTapEffect.h"
@@ -212,7 +213,7 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
 
     // The drone: a button that wanders over the map. Its object is the button,
     // so the position it reads is the one it writes.
-    engine::Button& droneButton = hud::PushButton(e, canvas, "Drone", {0, -200}, {150, 96},
+    engine::Button& droneButton = hud::PushButton(e, canvas, "Drone", {0, -320}, {150, 96},
                                                   "round-drone", {0.2f, 0.22f, 0.3f, 0.92f});
     Transform& droneT = droneButton.transform();
     hud::Picture(e, droneT, "RotorLeft", {-60, -52}, {70, 16}, "round-rotor",
@@ -223,8 +224,13 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
         hud::Text(e, droneT, "Label", {0, 0}, {140, 60}, "", 32, {1.f, 0.9f, 0.3f, 1.f}, true);
     auto& drone = droneButton.gameObject().AddComponent<DroneButton>();
     drone.buttonObj = &droneButton.gameObject();
-    drone.widthtInPanel = 60;
-    drone.heightInPanel = 260;
+    // It wanders a band of its own, off the map: under the tap bar, over the
+    // stations at every height of the view, between the x3 clock and the
+    // advert buttons (its centre's range; its rotors reach 95 to each side).
+    drone.widthtInPanel = 250;
+    drone.panelWidth = 245;
+    drone.heightInPanel = 282;
+    drone.panelHeight = 28;
     droneButton.onClick.AddListener([] {
         if (UIManager::Instance) UIManager::Instance->GiveRewardViaDroneButton();
     });
@@ -271,6 +277,16 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
         kReward, Enums::AdButtonType::RewardCashButton, rewardButton.button->transform());
 
     MakeSettingsPanel(e, canvas, settings);
+
+    // Over the popups, under the finger's ring: the word that no video is ready.
+    GameObject& noVideo = e.CreateObject("NoVideoNotice", &canvas);
+    auto& notice = noVideo.AddComponent<NoVideoNotice>();
+    engine::Image& noVideoPanel =
+        hud::Picture(e, noVideo.transform(), "NoVideoPanel", {0, 330}, {680, 72}, "round-pill",
+                     {0.1f, 0.11f, 0.16f, 0.92f});
+    notice.panel = &noVideoPanel.gameObject();
+    notice.label =
+        &hud::Text(e, noVideoPanel.transform(), "Text", {0, 0}, {660, 72}, "", 26, kWhite, true);
 
     // Topmost: the little burst under the finger.
     engine::Image& tapRing = hud::Picture(e, canvas, "TapTapEffect", {0, 0}, {90, 90}, "ring",

@@ -12,6 +12,7 @@
 #include "game/presentation/InputController.h"
 #include "game/progression/CarSpawnerManager.h"
 #include "game/progression/MergeManager.h"
+#include "game/progression/PurchaseButtonFace.h"
 #include "game/progression/RoadUnlockEffect.h"
 #include "game/progression/RoadsManager.h"
 #include "game/progression/Station.h"
@@ -63,6 +64,11 @@ const glm::vec4 kRoadLineColour{0.97f, 0.97f, 0.94f, 1.f};
 const glm::vec4 kRoadEdgeColour{0.80f, 0.81f, 0.80f, 1.f};
 const glm::vec4 kGlassColour{0.20f, 0.25f, 0.33f, 1.f};
 const glm::vec4 kTyreColour{0.12f, 0.12f, 0.14f, 1.f};
+// The purchase buttons: coins buy (yellow), an advert buys (violet, as the
+// advert buttons), nothing to buy (grey).
+const glm::vec4 kBuyFace{0.99f, 0.76f, 0.22f, 1.f};
+const glm::vec4 kBuyInk{0.25f, 0.17f, 0.05f, 1.f};
+const glm::vec4 kAdvertFace{0.45f, 0.35f, 0.95f, 1.f};
 
 // A road is two lanes, one each side of its middle; the going path runs in
 // the right-hand lane, this far from the middle.
@@ -336,27 +342,43 @@ Network BuildNetwork(Engine& e, const LevelData& level, CameraManager& cameras) 
     return {&stationManager, &roads};
 }
 
-// One purchase button of the bottom bar: a face, a title, a price label and
-// the watch-advert badge (hidden until an advert is offered).
+// One purchase button of the bottom bar: a face, a title, a price label, the
+// line that says what unlocks a locked MAX, and the play-advert badge (hidden
+// until an advert is offered), a pill on the top edge that covers no text.
 struct PurchaseButton {
     engine::Button* button = nullptr;
     engine::Label* price = nullptr;
     GameObject* badge = nullptr;
+    PurchaseButtonFace* face = nullptr;
 };
 
 PurchaseButton MakePurchaseButton(Engine& e, engine::Transform& parent, const std::string& name,
                                   const std::string& title, float x) {
-    const glm::vec4 ink{0.25f, 0.17f, 0.05f, 1.f};
     PurchaseButton out;
-    out.button = &hud::PushButton(e, parent, name, {x, 560}, {164, 150}, "button",
-                                  {0.99f, 0.76f, 0.22f, 1.f});
+    out.button = &hud::PushButton(e, parent, name, {x, 560}, {164, 150}, "button", kBuyFace);
     engine::Transform& t = out.button->transform();
-    hud::Text(e, t, "Title", {0, -30}, {160, 50}, title, 30, ink, true);
-    out.price = &hud::Text(e, t, "Price", {0, 28}, {160, 50}, "", 32, ink);
+    engine::Label& titleLabel =
+        hud::Text(e, t, "Title", {0, -30}, {160, 50}, title, 30, kBuyInk, true);
+    out.price = &hud::Text(e, t, "Price", {0, 28}, {160, 50}, "", 32, kBuyInk);
+    engine::Label& needs = hud::Text(e, t, "Needs", {0, 50}, {160, 30}, "", 19, kBuyInk, true);
     engine::Image& badge =
-        hud::Picture(e, t, "WatchAd", {62, -62}, {50, 50}, "ad-circle", {0.35f, 0.8f, 0.35f, 1.f});
+        hud::Picture(e, t, "WatchAd", {0, -75}, {104, 38}, "round-pill", {1, 1, 1, 1});
+    // U+25B6, a play sign.
+    hud::Text(e, badge.transform(), "Label", {0, 0}, {104, 38}, "\xE2\x96\xB6 AD", 22, kAdvertFace,
+              true);
     badge.gameObject().SetActive(false);
     out.badge = &badge.gameObject();
+
+    auto& face = out.button->gameObject().AddComponent<PurchaseButtonFace>();
+    face.button = out.button;
+    face.badge = out.badge;
+    face.title = &titleLabel;
+    face.price = out.price;
+    face.needs = &needs;
+    face.buy = {kBuyFace, kBuyInk};
+    face.advert = {kAdvertFace, {1, 1, 1, 1}};
+    face.unavailable = {{0.74f, 0.76f, 0.74f, 1.f}, {0.42f, 0.44f, 0.46f, 1.f}};
+    out.face = &face;
     return out;
 }
 
@@ -425,6 +447,15 @@ UIManager& BuildPurchases(Engine& e, const LevelData& level, const Hud& hud,
     RoadsManager* roads = network.roads;
     LinkButton(*stations, hud.station, stations->addStationBtn, stations->watchAdButton);
     LinkButton(*roads, hud.road, roads->addRoadBtn, roads->watchAdButton);
+    // A locked MAX says what unlocks it.
+    engine::Ref<RoadsManager> roadsRef(roads);
+    engine::Ref<CarSpawnerManager> carsRef(&cars);
+    hud.road.face->unlockedBy = [roadsRef] {
+        return roadsRef ? PurchaseButtonFace::NextRoadNeeds(*roadsRef) : std::string();
+    };
+    hud.car.face->unlockedBy = [carsRef, roadsRef] {
+        return carsRef ? PurchaseButtonFace::MoreCarsNeed(*carsRef, roadsRef.get()) : std::string();
+    };
 
     // The HUD controller decides between coins, a paced interstitial and a rewarded video.
     hud.road.button->onClick.AddListener([] {

@@ -43,6 +43,8 @@ void SdkOverlays::Awake() {
     advertClose_ = &ButtonIn(*advert_, "AdClose", "Close", {220, 540}, [this] {
         if (hub) hub->mediation().PressClose();
     });
+    // Invisible, over the frame for a moment once the advert has gone.
+    afterAdvert_ = &Panel("AfterAdvert", {720, 1280}, {0.f, 0.f, 0.f, 0.f});
 
     review_ = &Panel("ReviewDialog", {560, 320}, {0.97f, 0.97f, 0.95f, 1.f});
     reviewTitle_ = &Text(*review_, "ReviewTitle", {0, -80}, 36);
@@ -54,21 +56,31 @@ void SdkOverlays::Awake() {
         if (hub) hub->review().AnswerReview(false);
     });
 
-    consent_ = &Panel("ConsentDialog", {620, 420}, {0.97f, 0.97f, 0.95f, 1.f});
-    auto& question = Text(*consent_, "ConsentQuestion", {0, -90}, 30);
+    // The question is modal: the screen behind is dimmed and takes every press
+    // and drag until it is answered. The card sits at the frame's centre, which
+    // the letterbox keeps at the window's centre whatever its size.
+    consent_ = &hud::Picture(engine(), transform(), "ConsentBackdrop", {0, 0}, {720, 1280}, "plain",
+                             {0.03f, 0.04f, 0.08f, 0.62f}, true)
+                    .gameObject();
+    GameObject& card = hud::Picture(engine(), consent_->transform(), "ConsentDialog", {0, 0},
+                                    {620, 420}, "panel", {0.97f, 0.97f, 0.95f, 1.f}, true)
+                           .gameObject();
+    auto& question = Text(card, "ConsentQuestion", {0, -90}, 30);
     question.text = "May our advert partners use data\nto show you relevant adverts?";
     question.color = {0.15f, 0.15f, 0.2f, 1.f};
-    ButtonIn(*consent_, "ConsentYes", "Yes", {-140, 110}, [this] {
+    ButtonIn(card, "ConsentYes", "Yes", {-140, 110}, [this] {
         if (answerConsent) answerConsent(true);
     });
-    ButtonIn(*consent_, "ConsentNo", "No", {140, 110}, [this] {
+    ButtonIn(card, "ConsentNo", "No", {140, 110}, [this] {
         if (answerConsent) answerConsent(false);
     });
 
-    // No press on the advert or on a dialog is a tap of the game under it.
-    for (GameObject* cover : {advert_, review_, consent_})
-        cover->AddComponent<engine::PressBlocker>();
-    for (GameObject* panel : {advert_, review_, consent_, console_}) panel->SetActive(false);
+    // No press on the advert or on a dialog is a tap of the game under it; the
+    // advert and the question take the presses off them too.
+    for (GameObject* cover : {advert_, review_, consent_, afterAdvert_})
+        cover->AddComponent<engine::PressBlocker>().modal = cover != review_;
+    for (GameObject* panel : {advert_, review_, consent_, console_, afterAdvert_})
+        panel->SetActive(false);
 }
 
 // The overlays' own look on the shared HUD builders.
@@ -101,7 +113,14 @@ void SdkOverlays::Update() {
 
 void SdkOverlays::SyncAdvert() {
     const auto& ad = hub->mediation().activeAdvert();
+    // An advert that closes itself (or a quick second press on Close) must not
+    // let the next press land on the game where the advert was a moment ago.
+    if (advert_->activeSelf() && !ad)
+        afterAdvertLeft_ = kAfterAdvertSeconds;
+    else if (afterAdvertLeft_ > 0.f)
+        afterAdvertLeft_ -= engine().time().unscaledDeltaTime();
     advert_->SetActive(ad.has_value());
+    afterAdvert_->SetActive(!ad && afterAdvertLeft_ > 0.f);
     if (!ad) return;
     advertTitle_->text =
         std::string(ad->isTest ? "TEST AD\n" : "") + ad->networkName + "\n" + ad->placement;

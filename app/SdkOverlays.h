@@ -25,6 +25,8 @@ public:
     // Under the advert's countdown. True to what happens: the game grants a
     // rewarded video when its advert closes, whether early or at the end.
     static constexpr const char* kAdvertNote = "Close at any time: you keep the reward";
+    // Real seconds after an advert has gone in which presses still go nowhere.
+    static constexpr float kAfterAdvertSeconds = 0.5f;
 
     engine::sdk::SdkHub* hub = nullptr;
     std::function<bool()> needsConsent;       // the question is shown while this says so
@@ -47,6 +49,8 @@ private:
     engine::Label* advertTitle_ = nullptr;
     engine::Label* advertCountdown_ = nullptr;
     engine::Button* advertClose_ = nullptr;
+    engine::GameObject* afterAdvert_ = nullptr;
+    float afterAdvertLeft_ = 0.f;
     engine::GameObject* review_ = nullptr;
     engine::Label* reviewTitle_ = nullptr;
     engine::GameObject* consent_ = nullptr;

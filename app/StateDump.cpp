@@ -16,6 +16,7 @@
 #include "game/presentation/Splash.h"
 #include "game/progression/CarSpawnerManager.h"
 #include "game/progression/MergeManager.h"
+#include "game/progression/PurchaseButtonFace.h"
 #include "game/progression/RoadUnlockEffect.h"
 #include "game/progression/RoadsManager.h"
 #include "game/progression/StationManager.h"
@@ -496,6 +497,12 @@ void DumpBoosts(engine::Engine& e, Json& state) {
 }
 
 void DumpPresentation(engine::Engine& e, Json& state) {
+    // The look each purchase button shows, by the button's name.
+    Json faces = Json::object();
+    for (const PurchaseButtonFace* face : e.FindObjectsOfType<PurchaseButtonFace>())
+        faces[face->gameObject().name] = {{"look", Enum(face->look())},
+                                          {"needs", face->needsText()}};
+    if (!faces.empty()) state["PurchaseButtonFace"] = faces;
     if (auto* cameras = e.FindObjectOfType<CameraManager>()) {
         state["CameraManager"] = {
             {"rigHeight", cameras->transform().position().y},

@@ -36,7 +36,7 @@ printf -- '--ads\0fill=0.8,latency=1.5,fail=Timeout\0--platform\0IOS\0--offline'
 printf -- '--help' > "$seeds/command-line/help"
 # Store files as the game leaves them: a new game, and one that bought a little.
 printf 'wait 2\n' > "$work/new.txt"
-printf 'wait 1.5\nadd-money 1000\npress AddRoad\nwait 7\npress AddCar\nwait 1\npress AddStation\nwait 2\n' \
+printf 'wait 0.5\npress ConsentYes\nwait 1\nadd-money 1000\npress AddRoad\nwait 7\npress AddCar\nwait 1\npress AddStation\nwait 2\n' \
     > "$work/bought.txt"
 for game in new bought; do
     data=$(mktemp -d)

@@ -8,8 +8,6 @@
 
 namespace {
 constexpr float kArrivedDistance = 10.f;
-constexpr float kPanelWidthDivisor = 1.4f;
-constexpr int kPanelHeightDivisor = 3;
 
 glm::vec3 MoveTowards(const glm::vec3& from, const glm::vec3& to, float maxStep) {
     const glm::vec3 delta = to - from;
@@ -52,9 +50,8 @@ bool DroneButton::NeedsNewDestination(const glm::vec3& position) const {
 }
 
 void DroneButton::ChooseDestination() {
-    const float x =
-        engine::Random::Range(0.f, static_cast<float>(engine::Screen::width) / kPanelWidthDivisor);
-    const int y = engine::Random::Range(0, engine::Screen::height / kPanelHeightDivisor);
+    const float x = engine::Random::Range(0.f, panelWidth);
+    const int y = engine::Random::Range(0, panelHeight);
     destination = {x + static_cast<float>(widthtInPanel), static_cast<float>(y + heightInPanel),
                    0.f};
 }

@@ -2,6 +2,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/ui/Screen.h"
 
 namespace engine {
 class GameObject;
@@ -21,6 +22,11 @@ public:
     float screenEdgeBuffer = 50;
     int heightInPanel = 0;  // lowest y of a destination
     int widthtInPanel = 0;  // lowest x of a destination
+    // How far destinations reach past those lowest values; by default a third
+    // of the screen down and 1/1.4 of it across. A scene narrows them to keep
+    // the drone in a band of its own, off the stations.
+    float panelWidth = static_cast<float>(engine::Screen::width) / 1.4f;
+    int panelHeight = engine::Screen::height / 3;
     engine::RectTransform* rectTransform = nullptr;
     glm::vec3 destination{0.f};
 

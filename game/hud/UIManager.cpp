@@ -4,6 +4,7 @@
 
 #include "game/boosts/CashMultiplier.h"
 #include "game/boosts/CashReward.h"
+#include "game/boosts/NoVideoNotice.h"
 #include "game/boosts/OfferPopups.h"
 #include "game/boosts/Popup.h"
 #include "game/presentation/HudStart.h"
@@ -113,7 +114,8 @@ void UIManager::RequestRewardedVideo(Placement placement, ZorbelSdkManager::Call
         engine::Log::Warning("UIManager: no SDK facade to show a rewarded video");
         return;
     }
-    facade->ShowRewardedVideo(placement, std::move(success), nullptr);
+    // With no video ready the player is told so; nothing else happens.
+    facade->ShowRewardedVideo(placement, std::move(success), [] { NoVideoNotice::Tell(); });
 }
 
 // ---------------------------------------------------------------- wallet

@@ -5,6 +5,8 @@
 
 #include "game/presentation/TransformUtility.h"
 #include "game/progression/CarSpawnerManager.h"
+#include "game/progression/MergeManager.h"
+#include "game/progression/RoadsManager.h"
 #include "game/state/StoreKeys.h"
 #include "game/state/UIManager.h"
 #include "platform/core/Engine.h"
@@ -29,6 +31,17 @@ constexpr float kTapBarFlight = 1.f;
 void Show(engine::GameObject* object, bool shown) {
     if (object) TransformUtility::SetActive(object->transform(), shown);
 }
+
+// The roads bought so far; the store's count before the road manager has started.
+int RoadsBought(engine::KeyValueStore& store) {
+    if (RoadsManager::Instance) return RoadsManager::Instance->noOfUnlockedRoads;
+    return store.GetInt(StoreKeys::kRoads, 0);
+}
+
+bool MergeCanBePaid() {
+    const MergeManager* merge = MergeManager::Instance;
+    return merge && merge->state == Enums::ButtonValidationState::ImplementationPossible;
+}
 }  // namespace
 
 void OnBoarding::OnEnable() {
@@ -52,7 +65,15 @@ void OnBoarding::Start() {
         return;
     }
     WarnMissingFields();
-    switch (store.GetInt(kStepKey, 0)) {
+    int step = store.GetInt(kStepKey, 0);
+    // Closed between the road press and the road (or on a save that lost it):
+    // the cars and the merge need a road, so the tutorial points at ROAD again.
+    if ((step == kCarStep || step == kMergeStep) && RoadsBought(store) == 0) {
+        engine::Log::Info("no road yet: the tutorial is back at its road step");
+        step = 0;
+        store.SetInt(kStepKey, 0);
+    }
+    switch (step) {
         case 0:
             currentState = choices::addroad;
             Show(addRoadThumb, true);
@@ -64,8 +85,8 @@ void OnBoarding::Start() {
             break;
         case kMergeStep:
             Show(addCarThumb, false);
-            Show(mergeCarsThumb, true);
             currentState = choices::mergecars;
+            ShowMergeHintWhenPaid();
             break;
         case kTapStep:
             Show(mergeCarsThumb, false);
@@ -78,10 +99,11 @@ void OnBoarding::Start() {
 
 void OnBoarding::OnClickMoveNext(choices choice) {
     if (completed_) return;
-    // After a restart at the tap step currentState still holds its initial
-    // addroad until the hint is up; a road press then must not reopen the
-    // road step (and leave the car hint behind).
-    if (tapStepPending_ && currentState != choices::mergecars) return;
+    // Once the tap step is entered nothing but its own tap counts, and that
+    // only when its hint is up (after a restart at the tap step currentState
+    // still holds its initial addroad until then: a road press must not
+    // reopen the road step).
+    if (tapStepPending_) return;
 
     if (choice == choices::addroad && currentState == choices::addroad) {
         Show(addRoadThumb, false);
@@ -100,21 +122,33 @@ void OnBoarding::OnClickMoveNext(choices choice) {
         // The notice comes before the purchase: this is the count without this press's car.
         if (spawner->currentNoOfCars < kCarsBeforeMerge) return;
         Show(addCarThumb, false);
-        Show(mergeCarsThumb, true);
         currentState = choices::mergecars;
+        ShowMergeHintWhenPaid();
         engine::Log::Info("three cars added");
         engine().store().SetInt(kStepKey, kMergeStep);
         return;
     }
-    if (currentState == choices::mergecars) {
-        // The merge button sends no notice of its own; the finger going down on it does.
+    if (choice == choices::taptap && currentState == choices::taptap) Complete();
+}
+
+// The merge step teaches a merge: its hint is up only while a merge can be
+// paid, and the step ends when a merge starts, not at the next press anywhere
+// (a press on a grey MERGE, or one more CAR).
+void OnBoarding::Update() {
+    if (completed_ || tapStepPending_ || currentState != choices::mergecars) return;
+    if (MergeManager::Instance && MergeManager::Instance->RunningMerges() > 0) {
         engine::Log::Info("calling merge");
         Show(mergeCarsThumb, false);
         StartTapStep();
         engine().store().SetInt(kStepKey, kTapStep);
         return;
     }
-    if (choice == choices::taptap && currentState == choices::taptap) Complete();
+    ShowMergeHintWhenPaid();
+}
+
+void OnBoarding::ShowMergeHintWhenPaid() {
+    const bool paid = MergeCanBePaid();
+    if (mergeCarsThumb && mergeCarsThumb->activeSelf() != paid) Show(mergeCarsThumb, paid);
 }
 
 void OnBoarding::StartTapStep() {

@@ -32,12 +32,14 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
+    void Update() override;
 
     void OnClickMoveNext(choices choice);
 
 private:
     engine::Routine TapStep();
     void StartTapStep();
+    void ShowMergeHintWhenPaid();
     void Complete();
     void SendTapBarHome();
     void WarnMissingFields() const;

@@ -50,6 +50,10 @@ Polygon HudRenderer::ShapeOf(const std::string& sprite, glm::vec2 min, glm::vec2
     if (name.empty() || HasAny(name, {"square", "rect", "white", "pixel", "plain", "line"})) {
         if (name.find("round") == std::string::npos) return shapes::Rectangle(min, max);
     }
+    if (HasAny(name, {"pill"})) {  // a bar with round ends: a badge, a tag
+        const float radius = 0.5f * std::min(size.x, size.y);
+        return shapes::RoundedRectangle(min, max, radius, shapes::SegmentsFor(radius, 3, 10));
+    }
     // Buttons, panels and anything else we have no picture for: a soft rounded card.
     const float radius = std::min(0.2f * std::min(size.x, size.y), 24.f * referenceScale);
     return shapes::RoundedRectangle(min, max, radius, shapes::SegmentsFor(radius, 2, 8));

@@ -64,6 +64,12 @@ bool InsideBlocker(const Graphic& graphic) {
     return false;
 }
 
+bool IsOnOrBelow(const Graphic& graphic, const Transform& root) {
+    for (const Transform* t = &graphic.transform(); t; t = t->parent())
+        if (t == &root) return true;
+    return false;
+}
+
 template <class T>
 void AddOnce(std::vector<T*>& list, T& item) {
     if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
@@ -78,10 +84,25 @@ void RemoveFrom(std::vector<T*>& list, T& item) {
 
 void UISystem::ProcessPointer(Input& input) {
     gui_.BeginFrame(input);
-    const Graphic* hit = Raycast(input.mousePosition());
-    pointerOverUI_ = hit != nullptr;
-    if (input.RawButtonDown(0)) input.SetPrimaryPressTaken(hit && InsideBlocker(*hit));
+    const Graphic* hit = TopmostAt(input.mousePosition());
+    // Under a modal cover only what is on it answers; the rest of the screen is its too.
+    const bool swallowed = !ReachesModal(hit);
+    if (swallowed) hit = nullptr;
+    pointerOverUI_ = hit != nullptr || swallowed;
+    if (input.RawButtonDown(0))
+        input.SetPrimaryPressTaken(swallowed || (hit && InsideBlocker(*hit)));
     RoutePrimary(input, hit);
+}
+
+const PressBlocker* UISystem::ShownModal() const {
+    for (auto it = blockers_.rbegin(); it != blockers_.rend(); ++it)
+        if ((*it)->modal && (*it)->isActiveAndEnabled()) return *it;
+    return nullptr;
+}
+
+bool UISystem::ReachesModal(const Graphic* hit) const {
+    const PressBlocker* modal = ShownModal();
+    return !modal || (hit && IsOnOrBelow(*hit, modal->transform()));
 }
 
 void UISystem::RoutePrimary(const Input& input, const Graphic* hit) {
@@ -94,6 +115,12 @@ void UISystem::RoutePrimary(const Input& input, const Graphic* hit) {
 }
 
 const Graphic* UISystem::Raycast(glm::vec2 screenPoint) const {
+    const Graphic* top = TopmostAt(screenPoint);
+    if (ReachesModal(top)) return top;
+    return ShownModal()->gameObject().GetComponent<Graphic>();
+}
+
+const Graphic* UISystem::TopmostAt(glm::vec2 screenPoint) const {
     const Graphic* top = nullptr;
     DrawKey topKey;
     for (const Graphic* g : graphics_) {
@@ -108,8 +135,8 @@ const Graphic* UISystem::Raycast(glm::vec2 screenPoint) const {
 }
 
 Button* UISystem::ButtonAt(glm::vec2 screenPoint) const {
-    const Graphic* hit = Raycast(screenPoint);
-    return hit ? ButtonOf(*hit) : nullptr;
+    const Graphic* hit = TopmostAt(screenPoint);
+    return hit && ReachesModal(hit) ? ButtonOf(*hit) : nullptr;
 }
 
 std::vector<const Graphic*> UISystem::DrawList() const {
@@ -151,6 +178,12 @@ void UISystem::Register(Button& button) {
 }
 void UISystem::Unregister(Button& button) {
     RemoveFrom(buttons_, button);
+}
+void UISystem::Register(PressBlocker& blocker) {
+    AddOnce(blockers_, blocker);
+}
+void UISystem::Unregister(PressBlocker& blocker) {
+    RemoveFrom(blockers_, blocker);
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@ namespace engine {
 class Button;
 class Graphic;
 class Input;
+class PressBlocker;
 
 // The engine's UI: keeps the enabled graphics and buttons and routes the
 // primary pointer to them, topmost first. Draw order: canvases by sorting
@@ -25,6 +26,7 @@ class Input;
 //
 // A press that lands inside a PressBlocker panel is the UI's alone: the game's
 // reads of the primary pointer do not see it (Input::SetPrimaryPressTaken).
+// While a modal one is shown every press is its: a point off it reaches it.
 class UISystem {
 public:
     // Once a frame, before the components' updates.
@@ -36,7 +38,8 @@ public:
 
     // Every visible graphic, bottom first: what the backend draws.
     std::vector<const Graphic*> DrawList() const;
-    // The topmost visible raycast target at a screen point, or null.
+    // The topmost visible raycast target at a screen point, or null; while a
+    // modal cover is shown, a point off it gives the cover's own graphic.
     const Graphic* Raycast(glm::vec2 screenPoint) const;
     // The button a press at that point reaches (interactable or not), or null.
     Button* ButtonAt(glm::vec2 screenPoint) const;
@@ -58,12 +61,20 @@ public:
     void Unregister(Graphic& graphic);
     void Register(Button& button);
     void Unregister(Button& button);
+    void Register(PressBlocker& blocker);
+    void Unregister(PressBlocker& blocker);
 
 private:
     void RoutePrimary(const Input& input, const Graphic* hit);
+    const Graphic* TopmostAt(glm::vec2 screenPoint) const;
+    // The modal cover shown last, or null.
+    const PressBlocker* ShownModal() const;
+    // Whether a point belongs to the shown modal cover; true when there is none.
+    bool ReachesModal(const Graphic* hit) const;
 
     std::vector<Graphic*> graphics_;
     std::vector<Button*> buttons_;
+    std::vector<PressBlocker*> blockers_;
     Ref<Button> pressed_;
     bool pointerOverUI_ = false;
     GuiContext gui_;

@@ -218,7 +218,8 @@ TEST(ScenarioRunner, ADamagedSaveIsReadClampedAndPlaysOn) {
     }
     std::ostringstream out, err;
     ASSERT_EQ(ScenarioRunner(Options(dir.path), out, err)
-                  .Run("wait 1.5\nwait 1\ndump\nadd-money 100\npress AddCar\nwait 1\ndump\n",
+                  .Run("wait 0.5\npress ConsentYes\nwait 1\nwait 1\ndump\nadd-money 100\npress "
+                       "AddCar\nwait 1\ndump\n",
                        "damaged.txt"),
               0)
         << err.str();

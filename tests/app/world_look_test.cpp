@@ -8,6 +8,7 @@
 
 #include "app/GameScene.h"
 #include "app/GameSession.h"
+#include "game/boosts/DroneButton.h"
 #include "game/presentation/CameraManager.h"
 #include "game/progression/RoadsManager.h"
 #include "game/state/UIManager.h"
@@ -26,6 +27,14 @@
 #include "platform/ui/RectTransform.h"
 
 namespace {
+
+struct Box {
+    glm::vec2 min{1e9f}, max{-1e9f};
+    void Add(glm::vec2 p) {
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
+};
 
 // The game scene of a fresh game, after its splash.
 class WorldLookTest : public ::testing::Test {
@@ -56,16 +65,24 @@ protected:
         return r;
     }
 
+    // On screen: an open station's kerb and canopy, or the lock sign over the next one.
+    Box StationBox(glm::vec3 at, bool open) {
+        Box box;
+        if (open) {
+            for (float x : {-3.7f, 3.7f})
+                for (float z : {-3.7f, 3.7f}) {
+                    box.Add(OnScreen(at + glm::vec3(x, 0.f, z)));
+                    box.Add(OnScreen(at + glm::vec3(0.8f * x, 2.6f, 0.8f * z)));
+                }
+        } else {
+            for (float x : {-2.f, 2.f})
+                for (float y : {2.f, 6.f}) box.Add(OnScreen(at + glm::vec3(x, y, 0.f)));
+        }
+        return box;
+    }
+
     std::unique_ptr<GameSession> session_;
     engine::HeadlessBackend backend_;
-};
-
-struct Box {
-    glm::vec2 min{1e9f}, max{-1e9f};
-    void Add(glm::vec2 p) {
-        min = glm::min(min, p);
-        max = glm::max(max, p);
-    }
 };
 
 // At every stage of the map, from the first two stations to all eight with
@@ -95,18 +112,7 @@ TEST_F(WorldLookTest, TheMapSitsBetweenTheHudBandsAndClearOfTheSideButtonsAsItGr
         for (size_t i = 0; i < std::min(open + 1, stations.size()); ++i) {
             SCOPED_TRACE(::testing::Message()
                          << IDName(stations[i].id) << " with " << open << " stations open");
-            const glm::vec3 at = stations[i].position;
-            Box box;
-            if (i < open) {  // the station: its kerb and its canopy
-                for (float x : {-3.7f, 3.7f})
-                    for (float z : {-3.7f, 3.7f}) {
-                        box.Add(OnScreen(at + glm::vec3(x, 0.f, z)));
-                        box.Add(OnScreen(at + glm::vec3(0.8f * x, 2.6f, 0.8f * z)));
-                    }
-            } else {  // the next one's lock sign, over the station
-                for (float x : {-2.f, 2.f})
-                    for (float y : {2.f, 6.f}) box.Add(OnScreen(at + glm::vec3(x, y, 0.f)));
-            }
+            const Box box = StationBox(stations[i].position, i < open);
             EXPECT_GE(box.min.y, top);
             EXPECT_LE(box.max.y, bottom);
             EXPECT_GE(box.min.x, 0.f);
@@ -115,6 +121,64 @@ TEST_F(WorldLookTest, TheMapSitsBetweenTheHudBandsAndClearOfTheSideButtonsAsItGr
                     EXPECT_LT(box.max.x, r.x) << "under an advert button";
                 }
             }
+        }
+    }
+}
+
+// The drone wanders a band of its own: wherever it goes in it, it covers no
+// open station and no lock of the next one at any stage of the map, nor the
+// tap bar, the x3 clock or the advert buttons.
+TEST_F(WorldLookTest, TheDroneWandersOffTheStationsAndTheHudAsTheMapGrows) {
+    UIManager& ui = *UIManager::Instance;
+    auto* drone = e().FindObjectOfType<DroneButton>(true);
+    ASSERT_TRUE(drone && ui.point && ui.TapTapProgressBar && ui.cashMultiplierClockObject &&
+                Configurations::Instance);
+    // Every place the drone (with its rotors) can cover.
+    Box reach;
+    for (engine::Transform* part : drone->transform().children())
+        if (part->gameObject().name.rfind("Rotor", 0) == 0) {
+            const engine::Rect r = engine::ScreenRectOf(part->gameObject());
+            reach.Add(r.position());
+            reach.Add(r.position() + r.size());
+        }
+    const engine::Rect body = engine::ScreenRectOf(drone->gameObject());
+    reach.Add(body.position());
+    reach.Add(body.position() + body.size());
+    const glm::vec2 centre = body.center();
+    const glm::vec2 low = reach.min - centre, high = reach.max - centre;
+    reach = {};
+    reach.Add(glm::vec2(drone->widthtInPanel, drone->heightInPanel) + low);
+    reach.Add(glm::vec2(drone->widthtInPanel + drone->panelWidth,
+                        drone->heightInPanel + drone->panelHeight) +
+              high);
+    auto overlaps = [&](glm::vec2 min, glm::vec2 max) {
+        return min.x < reach.max.x && reach.min.x < max.x && min.y < reach.max.y &&
+               reach.min.y < max.y;
+    };
+    const float barBottom = ui.point->position().y + 0.5f * ui.TapTapProgressBar->sizeDelta.y;
+    EXPECT_GE(reach.min.y, barBottom) << "under the tap bar";
+    for (engine::GameObject* hud :
+         {ui.cashMultiplierClockObject, &Configurations::Instance->feverModeButton->gameObject(),
+          &ui.cashMultiplierButton->gameObject(), &ui.cashRewardButton->gameObject()}) {
+        const engine::Rect r = FullSizeRect(*hud);
+        EXPECT_FALSE(overlaps(r.position(), r.position() + r.size())) << hud->name;
+    }
+
+    auto* cameras = e().FindObjectOfType<CameraManager>();
+    ASSERT_NE(cameras, nullptr);
+    const auto& stations = session_->level().stations;
+    for (size_t open = 2; open <= stations.size(); ++open) {
+        const float height = CameraManager::kDefaultRigHeight +
+                             CameraManager::kRigRisePerStation * static_cast<float>(open - 2);
+        glm::vec3 rig = cameras->transform().position();
+        cameras->transform().SetPosition({rig.x, height, rig.z});
+        Frames(1);
+        for (size_t i = 0; i < std::min(open + 1, stations.size()); ++i) {
+            SCOPED_TRACE(::testing::Message()
+                         << IDName(stations[i].id) << " with " << open << " stations open");
+            const Box box = StationBox(stations[i].position, i < open);
+            EXPECT_FALSE(overlaps(box.min, box.max)) << "the drone's band reaches " << reach.max.y
+                                                     << ", the station's top is at " << box.min.y;
         }
     }
 }

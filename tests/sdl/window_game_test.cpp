@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -42,6 +43,21 @@ void ExpectTheWorldAndTheHud(const fs::path& shot, int width = 0, int height = 0
     SDL_FreeSurface(image);
 }
 
+// A first start asks about adverts over a dimmed screen. A short headless run
+// on the same data folder answers it first, so the picture is of the game.
+void AnswerTheAdvertQuestion(const fs::path& game, const fs::path& dir) {
+    const fs::path script = dir / "answer.txt";
+    std::FILE* f = std::fopen(script.string().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("wait 0.5\npress ConsentYes\nwait 0.1\n", f);
+    std::fclose(f);
+    const std::string command = "env -u DISPLAY ASAN_OPTIONS=detect_leaks=0 '" + game.string() +
+                                "' --headless --data-dir '" + (dir / "data").string() +
+                                "' --script '" + script.string() + "' >'" +
+                                (dir / "answer.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "answer.log");
+}
+
 }  // namespace
 
 TEST(WindowGame, TheScreenshotShowsTheWorldAndTheHud) {
@@ -51,6 +67,7 @@ TEST(WindowGame, TheScreenshotShowsTheWorldAndTheHud) {
     const engine::testing_support::TempDir folder("loopway-window-test");
     const fs::path& dir = folder.path();
     const fs::path shot = dir / "shot.png";
+    AnswerTheAdvertQuestion(game, dir);
     // libdbus leaks a little when X11 video starts without a session bus; that
     // is not ours, so the leak check is off for this one child process.
     const std::string command =
@@ -70,6 +87,7 @@ TEST(HeadlessGame, TheScreenshotIsDrawnOffScreenAndIsNotBlank) {
     const engine::testing_support::TempDir folder("loopway-headless-shot");
     const fs::path& dir = folder.path();
     const fs::path shot = dir / "shot.png";
+    AnswerTheAdvertQuestion(game, dir);
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
                                 game.string() + "' --headless --data-dir '" +
                                 (dir / "data").string() +

@@ -41,6 +41,8 @@ struct TutorialGiven {
     bool played = false;
     std::vector<int> storedCars;  // saved cars per level, restored at scene start
     bool withTapBar = true;
+    float money = 1000;
+    int roads = 2;
 };
 
 // The car scene with the HUD pieces the tutorial points at: the four hints,
@@ -50,7 +52,11 @@ protected:
     void Start(const TutorialGiven& t = {}) {
         store().SetInt("onBoardingStep", t.storedStep);
         if (t.played) store().SetInt("isOnBoardingPlayed", 1);
-        Build([&](CarsGiven& g) { g.storedCars = t.storedCars; });
+        Build([&](CarsGiven& g) {
+            g.storedCars = t.storedCars;
+            g.money = t.money;
+            g.roads = t.roads;
+        });
         ui = UIManager::Instance;
         {
             engine::Engine::BuildScope scope(engine_);
@@ -145,11 +151,13 @@ TEST_F(OnBoardingTest, ANewPlayerIsLedFromTheRoadThroughThreeCarsAndAMergeToTheT
 
     ui->AddCar();
     EXPECT_EQ(spawner->currentNoOfCars, 3);
-    EXPECT_EQ(Hints(), "merge");
     EXPECT_EQ(log_.Count("three cars added"), 1);
     EXPECT_EQ(Step(), 2);
+    Advance(kFrame);
+    EXPECT_EQ(Hints(), "merge") << "three cars and the coins for their merge";
 
-    ui->TapTapClicked();  // the finger going down on the merge button
+    ui->MergeCar();
+    Advance(kFrame);  // the merge has started
     EXPECT_EQ(log_.Count("calling merge"), 1);
     EXPECT_EQ(Hints(), "none");
     EXPECT_EQ(Step(), 3);
@@ -214,13 +222,71 @@ TEST_P(OnBoardingRestart, AtTheStoredStep) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, OnBoardingRestart,
     ::testing::Values(RestartCase{0, "road", "road", false}, RestartCase{1, "car", "car", false},
-                      RestartCase{2, "merge", "merge", false}, RestartCase{3, "none", "tap", true},
+                      RestartCase{2, "none", "none", false}, RestartCase{3, "none", "tap", true},
                       RestartCase{4, "none", "none", false}, RestartCase{7, "none", "none", false},
                       RestartCase{-1, "none", "none", false}),
     [](const auto& info) {
         const int step = info.param.storedStep;
         return (step < 0 ? "Minus" + std::to_string(-step) : std::to_string(step));
     });
+
+// The merge step teaches a merge: its hint waits until one can be paid, and
+// only a merge that starts ends the step; a press anywhere, on the grey MERGE
+// or one more CAR does not.
+TEST_F(OnBoardingTest, TheMergeStepWaitsForAMergeThatCanBePaidAndEndsWhenOneStarts) {
+    StartAt(2, [](TutorialGiven& t) {
+        t.storedCars = {3};
+        t.money = 40;  // the merge costs 100
+    });
+    Advance(3);  // the saved cars come back 0.8 s apart
+    ASSERT_EQ(spawner->currentNoOfCars, 3);
+    EXPECT_EQ(Hints(), "none") << "a merge that cannot be paid is not pointed at";
+    EXPECT_FALSE(mergeButton->interactable);
+
+    ui->TapTapClicked();  // the finger on the grey MERGE, or anywhere
+    ui->TapTapClicked();
+    Advance(0.5f);
+    EXPECT_EQ(Step(), 2);
+    EXPECT_FALSE(log_.Contains("calling merge"));
+
+    ui->AddMoney(1000);
+    Advance(kFrame);
+    EXPECT_EQ(Hints(), "merge") << "now it can be paid";
+    ui->AddCar();  // a fast extra CAR press
+    ui->TapTapClicked();
+    Advance(0.5f);
+    EXPECT_EQ(Hints(), "merge");
+    EXPECT_EQ(Step(), 2);
+
+    ui->MergeCar();
+    Advance(kFrame);
+    EXPECT_EQ(log_.Count("calling merge"), 1);
+    EXPECT_EQ(Hints(), "none");
+    EXPECT_EQ(Step(), 3);
+    ui->TapTapClicked();  // presses while the merge plays start nothing more
+    ui->AddCar();
+    Advance(3.1f);
+    EXPECT_EQ(log_.Count("calling merge"), 1) << "the tap step starts once";
+    EXPECT_EQ(Hints(), "tap");
+}
+
+// A game closed between the road press and its road (or a save that lost
+// it) resumes at the road step: cars and a merge need a road first.
+TEST_F(OnBoardingTest, AResumedCarStepWithoutItsRoadPointsAtTheRoadAgain) {
+    StartAt(1, [](TutorialGiven& t) { t.roads = 0; });
+    EXPECT_EQ(Hints(), "road");
+    EXPECT_EQ(tutorial->currentState, choices::addroad);
+    EXPECT_EQ(Step(), 0);
+    ui->AddNewRoad();
+    EXPECT_EQ(Hints(), "car");
+    EXPECT_EQ(Step(), 1);
+}
+
+TEST_F(OnBoardingTest, AResumedMergeStepWithoutItsRoadPointsAtTheRoadAgain) {
+    StartAt(2, [](TutorialGiven& t) { t.roads = 0; });
+    EXPECT_EQ(Hints(), "road");
+    EXPECT_EQ(Step(), 0);
+}
 
 TEST_F(OnBoardingTest, AfterARestartAtTheCarStepOnlyThePressWithTwoCarsAlreadyInTheGameAdvances) {
     StartAt(1, [](TutorialGiven& t) { t.storedCars = {1}; });
@@ -233,8 +299,9 @@ TEST_F(OnBoardingTest, AfterARestartAtTheCarStepOnlyThePressWithTwoCarsAlreadyIn
     EXPECT_EQ(tutorial->currentState, choices::addcar);
 
     ui->AddCar();
-    EXPECT_EQ(Hints(), "merge");
     EXPECT_EQ(Step(), 2);
+    Advance(1);  // the saved car is back on the road: three to merge
+    EXPECT_EQ(Hints(), "merge");
 }
 
 TEST_F(OnBoardingTest, ARoadPressWhileARestartedTapStepWaitsDoesNotReopenTheRoadStep) {

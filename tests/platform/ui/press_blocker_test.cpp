@@ -114,5 +114,40 @@ TEST_F(PressBlockerTest, ThePressAfterATakenOneIsTheGamesAgain) {
     EXPECT_EQ(game.ups, 1);
 }
 
+// A question that must be answered: while it is shown no press anywhere
+// reaches the game or another button, on the frame or off it.
+TEST_F(PressBlockerTest, AModalCoverTakesEveryPressWhereverItLandsUntilItIsGone) {
+    Button& below = scene.AddButton("Below", hud.transform(), Rect(0, 800, 200, 100));
+    blocker.modal = true;
+    struct Case {
+        const char* what;
+        glm::vec2 at;
+        int closeClicks;
+    };
+    const Case cases[] = {{"on a HUD button beside the cover", {100, 850}, 0},
+                          {"on open ground", {500, 1000}, 0},
+                          {"on a bar beside the frame", {-40, 640}, 0},
+                          {"on the cover's own button", {600, 540}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.clicks.clear();
+        game.downs = game.heldFrames = game.ups = 0;
+        Hold(c.at);
+        scene.Tap(c.at);
+        EXPECT_EQ(game.Total(), 0) << "the game sees no press";
+        EXPECT_EQ(scene.ClicksOf("Below"), 0);
+        EXPECT_EQ(scene.ClicksOf("AdClose"), 2 * c.closeClicks);
+        EXPECT_TRUE(scene.engine.ui().PointerOverUI()) << "no drag starts there";
+        EXPECT_EQ(scene.engine.ui().ButtonAt(c.at), c.closeClicks ? &close : nullptr);
+        EXPECT_EQ(scene.engine.ui().Raycast(c.at)->gameObject().name,
+                  c.closeClicks ? "AdClose" : "Advert");
+    }
+    cover.gameObject().SetActive(false);
+    scene.clicks.clear();
+    scene.Tap({100, 850});
+    EXPECT_EQ(scene.ClicksOf("Below"), 1) << "answered: the screen is the game's again";
+    EXPECT_EQ(scene.engine.ui().ButtonAt({100, 850}), &below);
+}
+
 }  // namespace
 }  // namespace engine
