@@ -147,10 +147,10 @@ TEST_F(WorldLookTest, TheDroneWandersOffTheStationsAndTheHudAsTheMapGrows) {
     const glm::vec2 centre = body.center();
     const glm::vec2 low = reach.min - centre, high = reach.max - centre;
     reach = {};
-    reach.Add(glm::vec2(drone->widthtInPanel, drone->heightInPanel) + low);
-    reach.Add(glm::vec2(drone->widthtInPanel + drone->panelWidth,
-                        drone->heightInPanel + drone->panelHeight) +
-              high);
+    const glm::vec2 corner(static_cast<float>(drone->widthtInPanel),
+                           static_cast<float>(drone->heightInPanel));
+    reach.Add(corner + low);
+    reach.Add(corner + glm::vec2(drone->panelWidth, static_cast<float>(drone->panelHeight)) + high);
     auto overlaps = [&](glm::vec2 min, glm::vec2 max) {
         return min.x < reach.max.x && reach.min.x < max.x && min.y < reach.max.y &&
                reach.min.y < max.y;
