@@ -24,7 +24,7 @@ void ShowDrone(engine::GameObject* drone, bool shown) {
 void AwardCoins::Start() {
     awardCoinsNumber = coins;
     const std::string label =
-        "$" + engine::FormatGeneral(coins, MoneyConverter::DecimalSeparator());
+        "$" + engine::FormatGeneral(static_cast<float>(coins), MoneyConverter::DecimalSeparator());
     if (rewardBtnText) {
         rewardBtnText->text = label;
     } else {

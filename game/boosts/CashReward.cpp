@@ -67,7 +67,7 @@ void CashReward::Pay() {
     const double sum = AwardCoins::awardCoinsNumber;
     hud_.RewardGranted();
     engine::Log::Info("rewarding...");
-    engine::Log::Info(engine::FormatGeneral(sum) + "rewadfunction      ");
+    engine::Log::Info(engine::FormatGeneral(static_cast<float>(sum)) + "rewadfunction      ");
     hud_.RewardMoney(sum);
-    engine::Log::Info(engine::FormatGeneral(hud_.money));
+    engine::Log::Info(engine::FormatGeneral(static_cast<float>(hud_.money)));
 }

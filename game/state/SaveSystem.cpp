@@ -93,8 +93,8 @@ void SaveSystem::WarnOnce(const std::string& key, const std::string& problem) {
 double SaveSystem::ReadBalance() {
     const double value = Store().GetFloat(kMoneyKey, configured_.money);
     if (!std::isfinite(value)) {
-        WarnOnce(kMoneyKey,
-                 "is not a finite number, read as " + engine::FormatGeneral(configured_.money));
+        WarnOnce(kMoneyKey, "is not a finite number, read as " +
+                                engine::FormatGeneral(static_cast<float>(configured_.money)));
         return configured_.money;
     }
     if (value < kLowestBalance) {

@@ -16,7 +16,7 @@ constexpr int kCashMultiplier = 3;
 bool IsUsableAmount(double amount, const char* operation) {
     if (std::isfinite(amount)) return true;
     engine::Log::Warning(std::string("UIManager.") + operation + " ignored the amount " +
-                         engine::FormatGeneral(amount));
+                         engine::FormatGeneral(static_cast<float>(amount)));
     return false;
 }
 }  // namespace

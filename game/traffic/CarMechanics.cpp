@@ -60,7 +60,9 @@ void CarMechanics::OnTriggerEnter(engine::Collider& other) {
     SetTrailActive(false);
     cantrigger = false;
     const glm::vec3 stationPos = other.gameObject().transform().position();
-    const float earned = UIManager::Instance ? UIManager::Instance->AddMoney(_money) : 0.f;
+    // The log line and the popup show what was paid as the wallet's float texts do.
+    const float earned =
+        UIManager::Instance ? static_cast<float>(UIManager::Instance->AddMoney(_money)) : 0.f;
     // One line per paid entry, so a run's earnings can be read back from its log.
     engine::Log::Info("earned " + engine::FormatGeneral(earned) + " at " +
                       (station ? IDName(station->stationID) : other.gameObject().name));
