@@ -1,10 +1,12 @@
 // The traffic of N cars on a generated map that grows with them, per car: a
-// grid of circular loops of 20 cars each, every loop cut into six short roads
+// grid of circular loops of 30 cars each, every loop cut into six short roads
 // by six stations, as the first level's roads are short. Cars pay and stop at
-// every station, so queues form behind the cars that wait there, and the
-// share of moving cars that follow another one is about the first level's own
-// (the game's frame benchmark, bench_game, reports it there; the counters
-// here report it on this map).
+// every station, so queues form behind the cars that wait there. At 30 cars a
+// loop (one every 4.2 units) about 22% of the moving cars of a frame follow
+// another one, the first level's own share (bench_game reports it there; the
+// "following" counters report it here). At 20 a loop the gaps open beyond the
+// look-ahead's reach and almost no car follows: the cost of a following
+// car's exact test went unmeasured.
 //
 // BM_TrafficFrame: one whole engine frame; BM_TrafficFrameDrawn: the same with
 // every car's placement read, as drawing does. BM_LookAhead: the traffic's first
@@ -41,7 +43,7 @@ using engine::Engine;
 using engine::GameObject;
 
 constexpr float kFrame = 1.f / 60.f;
-constexpr int kCarsPerLoop = 20;
+constexpr int kCarsPerLoop = 30;
 constexpr int kStationsPerLoop = 6;
 constexpr float kRadius = 20.f;  // about 126 around: roads of 21 between stations
 // Loops far enough apart that no ray reaches a neighbour.
