@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/store/MoveAside.h"
@@ -61,6 +63,27 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBusyTimeoutMs = 250;
+
+// Waits for another connection's write lock (the checkpoint thread starting the WAL over
+// holds it for some tens of microseconds) in short steps: SQLite's own busy timeout sleeps a
+// whole millisecond at its first try, so each such meeting held the frame over 1 ms. Gives up
+// after kBusyTimeoutMs as before.
+int WaitForTheLockBriefly(void*, int tries) {
+    static constexpr int kFirstStepsUs[] = {10, 20, 50, 100, 200, 500};
+    constexpr int kFirstSteps = static_cast<int>(std::size(kFirstStepsUs));
+    constexpr long kLaterStepUs = 1000;
+    long waitedUs = 0;
+    for (int i = 0; i < std::min(tries, kFirstSteps); ++i) waitedUs += kFirstStepsUs[i];
+    if (tries > kFirstSteps) waitedUs += (tries - kFirstSteps) * kLaterStepUs;
+    if (waitedUs >= kBusyTimeoutMs * 1000L) return 0;
+    const long stepUs = tries < kFirstSteps ? kFirstStepsUs[tries] : kLaterStepUs;
+    std::this_thread::sleep_for(std::chrono::microseconds(stepUs));
+    return 1;
+}
+
+void SetBusyWait(sqlite3* db) {
+    sqlite3_busy_handler(db, WaitForTheLockBriefly, nullptr);
+}
 
 // Each step moves the file up one schema version, in its own transaction. Never edit a
 // released step; add the next one.
@@ -270,7 +293,7 @@ sqlite::Database OpenReadOnlyConnection(const fs::path& path, bool immutable, st
         return nullptr;
     }
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    SetBusyWait(db.get());
     return db;
 }
 
@@ -336,7 +359,7 @@ Check ConfigureRollback(sqlite3* db) {
 }
 
 Check Configure(sqlite3* db, bool wal, std::string* warning) {
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    SetBusyWait(db);
     std::string reason;
     // Small pages for a small table: each commit appends one page to the WAL, so this makes
     // commits cheaper and the WAL four times smaller. Only a new file takes it.

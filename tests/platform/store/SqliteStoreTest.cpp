@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -377,6 +378,26 @@ TEST_F(SqliteStoreTest, WritesRefusedByAnotherWriterAreKeptAndSavedOnceItLetsGo)
     store.reset();
     EXPECT_EQ(Open()->GetFloat("Money"), 4.f);
     EXPECT_EQ(errors_.size(), 1u);
+}
+
+TEST_F(SqliteStoreTest, AWriteWaitsOutAnotherWritersShortLockAndIsSaved) {
+    std::unique_ptr<SqliteStore> store = Open();
+    ASSERT_TRUE(store);
+    std::promise<void> locked;
+    std::thread other([&] {
+        // The checkpoint thread's short write, seen from the game's connection.
+        RawDatabase db(file_);
+        db.Exec("BEGIN IMMEDIATE");
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        db.Exec("ROLLBACK");
+    });
+    locked.get_future().wait();
+    store->SetInt("NumOfCars", 7);
+    other.join();
+    EXPECT_EQ(store->SaveProblem(), "");
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(RawDatabase(file_).Text("SELECT value FROM entries WHERE key = 'NumOfCars'"), "7");
 }
 
 TEST_F(SqliteStoreTest, TheJournalTellsWhichWritesWereCommitted) {
