@@ -81,6 +81,7 @@ void CarMechanics::GiveNewPathToCar(StationData& station) {
         _pathCreator = at->GetRandomPath(pathCounter);
         ++pathCounter;
         const int n = ++at->carCount;
+        waitingAt_ = at;
         const float wait = kDepartureStep * static_cast<float>(n);
         StartCoroutine(CanFollow(wait));
         StartCoroutine(ActiveTrail(wait + 0.1f));
@@ -88,11 +89,19 @@ void CarMechanics::GiveNewPathToCar(StationData& station) {
             .tweens()
             .Scale(transform(), 1.f, kShrinkTime)
             .SetDelay(wait + 0.2f)
-            .OnComplete([this, stationRef] {
+            .OnComplete([this] {
                 StartCoroutine(CanTrigger(0.5f));
-                if (StationData* s = stationRef.get(); s && s->carCount > 1) --s->carCount;
+                LeaveStation();
             });
     });
+}
+
+// The station's count of waiting cars, raised as this car began to wait, is
+// lowered as it leaves; a count of one stays, as it always has.
+void CarMechanics::LeaveStation() {
+    StationData* s = waitingAt_.get();
+    waitingAt_ = nullptr;
+    if (s && s->carCount > 1) --s->carCount;
 }
 
 std::pair<float, PathCreator*> CarMechanics::GetPathInfo() const {
@@ -107,6 +116,7 @@ void CarMechanics::SetPathInfo(float distance, PathCreator* path) {
 
 void CarMechanics::OnMerge() {
     engine().tweens().Kill(transform());
+    LeaveStation();  // its departure will not come: the tween that made it is gone
     SetTrailActive(false);
     cantrigger = false;
     selectedForMerge = true;

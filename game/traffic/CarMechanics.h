@@ -59,6 +59,8 @@ private:
     CarLink link_;
     engine::Collider* body_ = nullptr;
     bool started_ = false;
+    engine::Ref<StationData> waitingAt_;  // the station it waits at to leave, if any
+    void LeaveStation();
     engine::Routine CanTrigger(float seconds);
     engine::Routine CanFollow(float seconds);
     engine::Routine ActiveTrail(float seconds);

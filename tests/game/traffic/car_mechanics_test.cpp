@@ -119,21 +119,34 @@ TEST(StationEntry, CarsAtABusyStationLeaveAQuarterSecondApart) {
     EXPECT_TRUE(second.canFollow);
 }
 
-TEST(StationEntry, ACarTakenForAMergeWhileWaitingNeverStartsMoving) {
-    TrafficScene scene(40.f);
-    StationData& station = scene.AddStation("Station A", {0, 0, 30});
-    station._connectedPaths.push_back({scene.path, Enums::State::locked});
-    station.UnlockPath();
-    CarMechanics& car = scene.AddCar(0.f);
-    scene.Run(TrafficScene::kFrame);
-    car.GiveNewPathToCar(station);
-    scene.Run(0.55f);  // shrunk, waiting to leave
-    car.OnMerge();
-    scene.Run(2.f);
-    EXPECT_FALSE(car.canFollow);
-    EXPECT_TRUE(car.selectedForMerge);
-    EXPECT_EQ(station.carCount, 1);  // taken after it shrank: the count stays raised
-    EXPECT_NEAR(car.transform().localScale().x, 1.f, 1e-6);
+// Taken while it waits, the car leaves the station's count as a departing car
+// would: otherwise every such merge makes the station's next cars wait longer.
+TEST(StationEntry, ACarTakenForAMergeWhileWaitingNeverStartsMovingAndLeavesTheCount) {
+    struct Case {
+        int countBefore;
+        int countAfter;  // a count of one stays, as after any departure
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{3, 3}}) {
+        SCOPED_TRACE(c.countBefore);
+        TrafficScene scene(40.f);
+        StationData& station = scene.AddStation("Station A", {0, 0, 30});
+        station._connectedPaths.push_back({scene.path, Enums::State::locked});
+        station.UnlockPath();
+        station.carCount = c.countBefore;
+        CarMechanics& car = scene.AddCar(0.f);
+        scene.Run(TrafficScene::kFrame);
+        car.GiveNewPathToCar(station);
+        scene.Run(0.55f);  // shrunk, waiting to leave
+        ASSERT_EQ(station.carCount, c.countBefore + 1);
+        car.OnMerge();
+        scene.Run(2.f);
+        EXPECT_FALSE(car.canFollow);
+        EXPECT_TRUE(car.selectedForMerge);
+        EXPECT_EQ(station.carCount, c.countAfter);
+        EXPECT_NEAR(car.transform().localScale().x, 1.f, 1e-6);
+        car.OnMerge();  // a second call lowers nothing more
+        EXPECT_EQ(station.carCount, c.countAfter);
+    }
 }
 
 TEST(StationEntry, ACarTakenForAMergeEarnsNothingEvenOnceItsTriggerLockEnds) {
