@@ -294,25 +294,31 @@ LaneMap::CellKey LaneMap::KeyOf(int x, int y, int z) {
     return part(x) << 42 | part(y) << 21 | part(z);
 }
 
-void LaneMap::File(uint32_t stretch) {
-    const Stretch& s = stretches_[stretch];
-    const glm::vec3 r(s.bodyRadius);
-    const glm::ivec3 a(glm::floor((s.body.center - r) / kCell));
-    const glm::ivec3 b(glm::floor((s.body.center + r) / kCell));
+namespace {
+
+// Every grid cell that a sphere's bounding box touches.
+template <class Visit>
+void ForEachCellOf(const glm::vec3& centre, float radius, float cell, Visit&& visit) {
+    const glm::vec3 r(radius);
+    const glm::ivec3 a(glm::floor((centre - r) / cell));
+    const glm::ivec3 b(glm::floor((centre + r) / cell));
     for (int x = a.x; x <= b.x; ++x)
         for (int y = a.y; y <= b.y; ++y)
-            for (int z = a.z; z <= b.z; ++z) cells_[KeyOf(x, y, z)].push_back(stretch);
+            for (int z = a.z; z <= b.z; ++z) visit(x, y, z);
+}
+
+}  // namespace
+
+void LaneMap::File(uint32_t stretch) {
+    const Stretch& s = stretches_[stretch];
+    ForEachCellOf(s.body.center, s.bodyRadius, kCell,
+                  [&](int x, int y, int z) { cells_[KeyOf(x, y, z)].push_back(stretch); });
 }
 
 void LaneMap::Unfile(uint32_t stretch) {
     const Stretch& s = stretches_[stretch];
-    const glm::vec3 r(s.bodyRadius);
-    const glm::ivec3 a(glm::floor((s.body.center - r) / kCell));
-    const glm::ivec3 b(glm::floor((s.body.center + r) / kCell));
-    for (int x = a.x; x <= b.x; ++x)
-        for (int y = a.y; y <= b.y; ++y)
-            for (int z = a.z; z <= b.z; ++z) {
-                auto it = cells_.find(KeyOf(x, y, z));
-                if (it != cells_.end()) std::erase(it->second, stretch);
-            }
+    ForEachCellOf(s.body.center, s.bodyRadius, kCell, [&](int x, int y, int z) {
+        auto it = cells_.find(KeyOf(x, y, z));
+        if (it != cells_.end()) std::erase(it->second, stretch);
+    });
 }

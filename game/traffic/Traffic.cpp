@@ -11,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Direction.h"
 #include "platform/physics/LayerMask.h"
 
 namespace {
@@ -20,19 +21,6 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // little everywhere, and float steps where coordinates are large.
 constexpr float kCutSlack = 1e-3f;
 constexpr float kCutSlackPerUnit = 4e-6f;
-
-bool Finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// The physics world's unit direction: a zero or non-finite one casts nothing.
-bool Normalized(const glm::vec3& v, glm::vec3& out) {
-    if (!Finite(v)) return false;
-    const float len = glm::length(v);
-    if (!(len > 1e-12f) || !std::isfinite(len)) return false;
-    out = v / len;
-    return true;
-}
 
 int LayerBit(int layer) {
     return layer >= 0 && layer < engine::LayerMask::kLayerCount ? static_cast<int>(1u << layer) : 0;
@@ -609,7 +597,7 @@ void Traffic::LookAhead(uint32_t id) {
         forward = from.forward();
     }
     glm::vec3 dir;
-    if (!Finite(origin) || !Normalized(forward, dir)) {
+    if (!engine::AllFinite(origin) || !engine::UnitDirection(forward, dir)) {
         c.decision = kFree;  // the world casts nothing then
         return;
     }
@@ -733,7 +721,7 @@ void Traffic::ForEachFreeNear(const glm::vec3& p, float reach, F&& visit) const 
     const float r = reach + freeRadius_;
     const glm::ivec3 lo(glm::floor((p - glm::vec3(r)) / kFreeCell));
     const glm::ivec3 hi(glm::floor((p + glm::vec3(r)) / kFreeCell));
-    if (!Finite(p) || glm::any(glm::lessThan(hi - lo, glm::ivec3(0))) ||
+    if (!engine::AllFinite(p) || glm::any(glm::lessThan(hi - lo, glm::ivec3(0))) ||
         (hi.x - lo.x + 1) * (hi.y - lo.y + 1) * (hi.z - lo.z + 1) > 64) {
         for (uint32_t j : free_) visit(j);
         return;
@@ -762,7 +750,7 @@ void Traffic::FileFreeCars() {
     if (free_.size() <= kFewFree) return;
     for (uint32_t id : free_) {
         const Car& c = cars_[id];
-        if (!Finite(c.position)) {
+        if (!engine::AllFinite(c.position)) {
             freeGrid_.clear();  // one that stands nowhere is met by every ray: scan them all
             return;
         }

@@ -8,23 +8,11 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Direction.h"
 
 namespace engine {
 
 namespace {
-
-bool Finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// A unit direction, or nothing for a zero or non-finite one.
-bool Normalized(const glm::vec3& v, glm::vec3& out) {
-    if (!Finite(v)) return false;
-    const float len = glm::length(v);
-    if (!(len > 1e-12f) || !std::isfinite(len)) return false;
-    out = v / len;
-    return true;
-}
 
 // Bounds grown by a hair, so the cheap bounds cuts never drop a hit that the
 // exact shape test would find right on an edge or corner.
@@ -468,7 +456,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
                                                 float maxDistance, int layerMask, bool hitTriggers,
                                                 const Collider* ignore) const {
     glm::vec3 dir;
-    if (!Finite(origin) || !Normalized(direction, dir) || !(maxDistance > 0.f)) return std::nullopt;
+    if (!AllFinite(origin) || !UnitDirection(direction, dir) || !(maxDistance > 0.f))
+        return std::nullopt;
     // Compared by index, before the proxy is read.
     const uint32_t skip = ignore && ignore->world_ == this ? static_cast<uint32_t>(ignore->proxy_)
                                                            : std::numeric_limits<uint32_t>::max();
@@ -508,7 +497,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin,
                                                  int layerMask, bool hitTriggers) const {
     std::vector<RaycastHit> hits;
     glm::vec3 dir;
-    if (!Finite(origin) || !Normalized(direction, dir) || !(maxDistance > 0.f)) return hits;
+    if (!AllFinite(origin) || !UnitDirection(direction, dir) || !(maxDistance > 0.f)) return hits;
     std::vector<std::pair<uint32_t, ShapeRayHit>> found;
     ForEachRayCandidate(
         origin, dir, maxDistance,
@@ -538,7 +527,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin,
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
                                                    int layerMask, bool hitTriggers) const {
     std::vector<Collider*> result;
-    if (!Finite(center) || !(radius >= 0.f) || !std::isfinite(radius)) return result;
+    if (!AllFinite(center) || !(radius >= 0.f) || !std::isfinite(radius)) return result;
     const ColliderShape sphere = ColliderShape::Sphere(center, radius);
     const Bounds bounds = sphere.bounds();
     std::vector<uint32_t> found;
