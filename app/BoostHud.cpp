@@ -196,7 +196,7 @@ void BuildBoostHud(Engine& e, const LevelData& level, Transform& canvas, UIManag
                    Configurations& configurations, char decimalSeparator) {
     UIManager* ui = &uiManager;
     Configurations* config = &configurations;
-    const TuningSpec& tuning = level.tuning;
+    const TuningDef& tuning = level.tuning;
 
     // The fever countdown takes the tap bar's place during fever.
     GameObject& point = e.CreateObject("TapBarPoint", &canvas);

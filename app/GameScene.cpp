@@ -112,7 +112,7 @@ void BuildPersistentManagers(Engine& e, const LevelData& level, const SceneOptio
         audio.LoadSynthesisedClips();
 }
 
-engine::Prefab MakeParticlePrefab(const PoolSpec& def, glm::vec4 colour) {
+engine::Prefab MakeParticlePrefab(const PoolDef& def, glm::vec4 colour) {
     return {def.name, [def, colour](GameObject& o) {
                 auto& p = o.AddComponent<engine::ParticleSystem>();
                 p.duration = def.duration;
@@ -155,7 +155,7 @@ glm::vec4 ParticleColour(const std::string& name) {
 
 void BuildPools(Engine& e, const LevelData& level, const SceneOptions& options) {
     auto& pools = e.CreateObject("PoolManager").AddComponent<PoolManager>();
-    for (const PoolSpec& def : level.pools) {
+    for (const PoolDef& def : level.pools) {
         Pool pool;
         pool.PoolName = def.name;
         pool.PoolSize = def.size;
@@ -199,7 +199,7 @@ RoadPoint RoadPointAt(const PathCreator& going, float d) {
 // unlock effect can drop them in one by one. Each piece is one stretch of a
 // single band that follows the curve, so the pieces meet edge to edge with
 // no teeth, and the centre dashes run on across them.
-GameObject& MakeRoadBody(Engine& e, const std::string& name, const RoadSpec& def,
+GameObject& MakeRoadBody(Engine& e, const std::string& name, const RoadDef& def,
                          const PathCreator& going, engine::Transform& parent) {
     GameObject& body = e.CreateObject(name, &parent);
     int total = 0;
@@ -271,7 +271,7 @@ Network BuildNetwork(Engine& e, const LevelData& level, CameraManager& cameras) 
     std::vector<Station> stationRecords;
     std::vector<StationData*> byId(26, nullptr);
     for (size_t i = 0; i < level.stations.size(); ++i) {
-        const StationSpec& def = level.stations[i];
+        const StationDef& def = level.stations[i];
         GameObject& obj = e.CreateObject("Station " + IDName(def.id));
         obj.tag = "Station";
         obj.layer = kStationLayer;
@@ -307,7 +307,7 @@ Network BuildNetwork(Engine& e, const LevelData& level, CameraManager& cameras) 
     auto& roads = roadsObject.AddComponent<RoadsManager>();
     roads.cameraManager = &cameras;
     for (size_t r = 0; r < level.roads.size(); ++r) {
-        const RoadSpec& def = level.roads[r];
+        const RoadDef& def = level.roads[r];
         const std::string name = "Road " + std::to_string(r + 1);
         RoadsData data;
         data.GoingStationID = def.going;
@@ -330,7 +330,7 @@ Network BuildNetwork(Engine& e, const LevelData& level, CameraManager& cameras) 
     }
 
     // Each station's outgoing paths, in the order of the roads that touch it.
-    for (const StationSpec& def : level.stations) {
+    for (const StationDef& def : level.stations) {
         StationData* station = byId[static_cast<size_t>(def.id)];
         for (int r : def.paths) {
             const RoadsData& road = roads.roads[static_cast<size_t>(r)];
@@ -479,7 +479,7 @@ UIManager& BuildPurchases(Engine& e, const LevelData& level, const Hud& hud,
 }
 
 CameraManager& BuildCamera(Engine& e, const LevelData& level, engine::Canvas& canvas) {
-    const TuningSpec& t = level.tuning;
+    const TuningDef& t = level.tuning;
     auto& input = e.CreateObject("InputController").AddComponent<InputController>();
     input.controllSensitivity = t.dragSensitivity;
 
@@ -584,7 +584,7 @@ engine::BadgeRenderer::Shape BadgeShapeFor(int level) {
 
 }  // namespace
 
-engine::Prefab MakeCarPrefab(const CarLevelSpec& def) {
+engine::Prefab MakeCarPrefab(const CarLevelDef& def) {
     return {CarLevels::PoolName(def.level), [def](GameObject& o) {
                 o.tag = "Car";
                 o.layer = kCarLayer;

@@ -33,7 +33,7 @@ void BuildGameScene(engine::Engine& engine, const LevelData& level, char decimal
                     const SceneOptions& options = {});
 
 // Makes the car template of one level.
-engine::Prefab MakeCarPrefab(const CarLevelSpec& def);
+engine::Prefab MakeCarPrefab(const CarLevelDef& def);
 
 // Opens the first `count` roads as a bought road would: shows the road and its
 // two paths and opens one outgoing path at each end station, without paying,

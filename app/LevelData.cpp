@@ -139,7 +139,7 @@ void ParseStations(const Json& json, LevelData& level) {
     std::set<Enums::ID> seen;
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string where = "stations[" + std::to_string(i) + "]";
-        StationSpec s;
+        StationDef s;
         s.id = StationId(Need(list[i], "id", where), where + ".id");
         if (!seen.insert(s.id).second)
             Fail(where + ".id", "station " + IDName(s.id) + " appears twice");
@@ -163,7 +163,7 @@ void ParseRoads(const Json& json, LevelData& level) {
         Fail("roads", std::to_string(list.size()) + " roads, at most " + std::to_string(kMaxRoads));
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string where = "roads[" + std::to_string(i) + "]";
-        RoadSpec r;
+        RoadDef r;
         r.going = StationId(Need(list[i], "going", where), where + ".going");
         r.comming = StationId(Need(list[i], "comming", where), where + ".comming");
         if (!level.FindStation(r.going))
@@ -192,7 +192,7 @@ void ParseRoads(const Json& json, LevelData& level) {
 // touch it, in road order.
 void CheckPathOrder(const LevelData& level) {
     for (size_t i = 0; i < level.stations.size(); ++i) {
-        const StationSpec& s = level.stations[i];
+        const StationDef& s = level.stations[i];
         std::vector<int> touching;
         for (size_t r = 0; r < level.roads.size(); ++r)
             if (level.roads[r].going == s.id || level.roads[r].comming == s.id)
@@ -205,7 +205,7 @@ void CheckPathOrder(const LevelData& level) {
                      "]");
         }
     }
-    const RoadSpec& first = level.roads.front();
+    const RoadDef& first = level.roads.front();
     const std::set<Enums::ID> open = {level.stations[0].id, level.stations[1].id};
     if (!open.contains(first.going) || !open.contains(first.comming))
         Fail("roads[0]", "must join the two stations open from the first run");
@@ -214,7 +214,7 @@ void CheckPathOrder(const LevelData& level) {
 void CheckPathEnds(const LevelData& level) {
     constexpr float kTolerance = 4.f;  // a path starts and ends inside its stations
     for (size_t i = 0; i < level.roads.size(); ++i) {
-        const RoadSpec& r = level.roads[i];
+        const RoadDef& r = level.roads[i];
         const glm::vec3 a = level.FindStation(r.going)->position;
         const glm::vec3 b = level.FindStation(r.comming)->position;
         auto flat = [](glm::vec3 p, glm::vec3 q) {
@@ -241,7 +241,7 @@ void ParseCars(const Json& json, LevelData& level) {
     float previous = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string where = "carLevels[" + std::to_string(i) + "]";
-        CarLevelSpec c;
+        CarLevelDef c;
         c.level =
             Integer(Need(list[i], "level", where), where + ".level", 1, SaveSystem::kMaxCarLevels);
         if (c.level != static_cast<int>(i) + 1)
@@ -263,7 +263,7 @@ void ParsePools(const Json& json, LevelData& level) {
              std::to_string(list.size()) + " pools, but the level uses " + std::to_string(kinds));
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string where = "pools[" + std::to_string(i) + "]";
-        PoolSpec p;
+        PoolDef p;
         const Json& name = Need(list[i], "name", where);
         if (!name.is_string() || name.get<std::string>().empty())
             Fail(where + ".name", "must be a name");
@@ -274,7 +274,7 @@ void ParsePools(const Json& json, LevelData& level) {
             p.duration = PositiveFloat(list[i]["duration"], where + ".duration", kMaxSeconds);
         level.pools.push_back(p);
     }
-    for (const CarLevelSpec& c : level.carLevels) {
+    for (const CarLevelDef& c : level.carLevels) {
         const std::string name = CarLevels::PoolName(c.level);
         if (!level.FindPool(name))
             Fail("pools",
@@ -286,7 +286,7 @@ void ParsePools(const Json& json, LevelData& level) {
 
 void ParseTuning(const Json& json, LevelData& level) {
     const Json& t = Need(json, "tuning", "level");
-    TuningSpec& s = level.tuning;
+    TuningDef& s = level.tuning;
     s.money = Number(Need(t, "money", "tuning"), "tuning.money", 0, kMaxCoins);
     s.carPrice = Positive(Need(t, "carPrice", "tuning"), "tuning.carPrice", kMaxCoins);
     s.mergePrice = Positive(Need(t, "mergePrice", "tuning"), "tuning.mergePrice", kMaxCoins);
@@ -340,7 +340,7 @@ void ParseTuning(const Json& json, LevelData& level) {
     if (cap > kMaxCarsOnMap)
         Fail("tuning.maxCarsInGame", "maxCarsInGame x roads = " + std::to_string(cap) +
                                          " cars, at most " + std::to_string(kMaxCarsOnMap));
-    if (const PoolSpec* p = level.FindPool("car1x"); p && p->size < cap)
+    if (const PoolDef* p = level.FindPool("car1x"); p && p->size < cap)
         Fail("pools.car1x.size",
              "must hold at least maxCarsInGame x roads = " + std::to_string(cap) + " cars");
 }
@@ -349,7 +349,7 @@ void ParseTuning(const Json& json, LevelData& level) {
 // control polygon is never shorter than its curve.
 void CheckPathLength(const LevelData& level) {
     double length = 0;
-    for (const RoadSpec& r : level.roads)
+    for (const RoadDef& r : level.roads)
         for (const auto* path : {&r.goingPath, &r.commingPath})
             for (size_t i = 1; i < path->size(); ++i)
                 length += glm::length(glm::dvec3((*path)[i]) - glm::dvec3((*path)[i - 1]));
@@ -360,13 +360,13 @@ void CheckPathLength(const LevelData& level) {
 
 }  // namespace
 
-const StationSpec* LevelData::FindStation(Enums::ID id) const {
+const StationDef* LevelData::FindStation(Enums::ID id) const {
     for (const auto& s : stations)
         if (s.id == id) return &s;
     return nullptr;
 }
 
-const PoolSpec* LevelData::FindPool(const std::string& name) const {
+const PoolDef* LevelData::FindPool(const std::string& name) const {
     for (const auto& p : pools)
         if (p.name == name) return &p;
     return nullptr;

@@ -11,14 +11,14 @@
 
 // The first level as plain data, read from assets/ and checked before any
 // scene object is made from it.
-struct StationSpec {
+struct StationDef {
     Enums::ID id = Enums::ID::A;
     glm::vec3 position{0.f};
     double price = 0;
     std::vector<int> paths;  // indices into roads, in the order they open here
 };
 
-struct RoadSpec {
+struct RoadDef {
     Enums::ID going = Enums::ID::A;
     Enums::ID comming = Enums::ID::B;
     double price = 0;
@@ -27,19 +27,19 @@ struct RoadSpec {
     std::vector<int> pieceGroups;  // pieces per group, in build order
 };
 
-struct CarLevelSpec {
+struct CarLevelDef {
     int level = 1;
     float money = 1;
     glm::vec4 color{1.f};
 };
 
-struct PoolSpec {
+struct PoolDef {
     std::string name;
     int size = 10;
     float duration = 1;  // main duration of a particle effect
 };
 
-struct TuningSpec {
+struct TuningDef {
     // Coins are doubles end to end: every coin counts at any balance.
     double money = 0;       // first run's balance
     double carPrice = 0;    // first run's car price
@@ -70,14 +70,14 @@ struct TuningSpec {
 
 struct LevelData {
     std::string fileName;
-    std::vector<StationSpec> stations;  // in unlock order; the first two open from the first run
-    std::vector<RoadSpec> roads;        // in purchase order
-    std::vector<CarLevelSpec> carLevels;
-    std::vector<PoolSpec> pools;
-    TuningSpec tuning;
+    std::vector<StationDef> stations;  // in unlock order; the first two open from the first run
+    std::vector<RoadDef> roads;        // in purchase order
+    std::vector<CarLevelDef> carLevels;
+    std::vector<PoolDef> pools;
+    TuningDef tuning;
 
-    const StationSpec* FindStation(Enums::ID id) const;
-    const PoolSpec* FindPool(const std::string& name) const;
+    const StationDef* FindStation(Enums::ID id) const;
+    const PoolDef* FindPool(const std::string& name) const;
 };
 
 // Every pool name the game asks for besides the car pools.

@@ -137,7 +137,7 @@ struct TrafficMap {
     void AddCars(const std::vector<PathCreator*>& paths, int count) {
         const float road = paths.front()->path().length();
         for (int i = 0; i < count; ++i) {
-            CarLevelSpec def;
+            CarLevelDef def;
             def.level = 1 + i % 4;
             def.money = static_cast<float>(def.level);
             GameObject& obj = engine.Instantiate(MakeCarPrefab(def));

@@ -8,3 +8,5 @@ jobs=$(( $(nproc) > 8 ? 8 : $(nproc) ))
 cmake --preset debug
 cmake --build --preset debug -j"$jobs"
 ctest --preset debug -j"$jobs"
+# The first level's balance: an hour of each simulated player of docs/level-balance.md, four seeds.
+bash scripts/ci/check-balance.sh

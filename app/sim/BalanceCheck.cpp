@@ -70,7 +70,7 @@ std::optional<BalanceTargets> ParseBalanceTargets(const std::string& markdown,
             continue;
         }
         if (w[0] == "policy") {
-            if (w.size() != 3) return fail("expected: policy NAME SPEC");
+            if (w.size() != 3) return fail("expected: policy NAME SETTINGS");
             out.policies.push_back({w[1], w[2]});
             continue;
         }

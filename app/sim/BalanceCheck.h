@@ -9,7 +9,7 @@
 // The balance targets, read from a fenced ```targets block of a Markdown file
 // (docs/level-balance.md), one a line, `#` starting a comment:
 //
-//   policy NAME SPEC                  a player the targets below refer to
+//   policy NAME SETTINGS                  a player the targets below refer to
 //   ads OPTIONS                       the simulated advert network the runs use (as --ads)
 //   merge-gain FACTOR                 each car level pays at least FACTOR x three of the level
 //   below pacing NAME LOW HIGH CLIFF        the unlocks' waits grow by a factor from LOW to HIGH
@@ -26,7 +26,7 @@
 struct BalanceTargets {
     struct Policy {
         std::string name;
-        std::string spec;
+        std::string def;
     };
     struct Target {
         int line = 0;

@@ -23,9 +23,9 @@ const glm::vec2 kTapPoints[] = {{360, 820}, {220, 700}, {500, 700}, {360, 960}, 
 
 }  // namespace
 
-std::optional<PolicySpec> PolicySpec::Parse(const std::string& text, std::string* error) {
-    PolicySpec spec;
-    spec.name = text;
+std::optional<PolicyDef> PolicyDef::Parse(const std::string& text, std::string* error) {
+    PolicyDef def;
+    def.name = text;
     std::istringstream parts(text);
     bool any = false;
     for (std::string part; std::getline(parts, part, ',');) {
@@ -34,13 +34,13 @@ std::optional<PolicySpec> PolicySpec::Parse(const std::string& text, std::string
         const size_t eq = part.find('=');
         if (eq == std::string::npos) {
             if (part == "patient") {
-                spec.shopEvery = 30;
+                def.shopEvery = 30;
             } else if (part == "eager") {
-                spec.shopEvery = 3;
+                def.shopEvery = 3;
             } else if (part == "advert-watcher") {
-                spec.watchAdverts = true;
+                def.watchAdverts = true;
             } else if (part == "never-watches-adverts") {
-                spec.watchAdverts = false;
+                def.watchAdverts = false;
             } else {
                 *error = "unknown policy word \"" + part +
                          "\" (patient, eager, advert-watcher, never-watches-adverts)";
@@ -56,7 +56,7 @@ std::optional<PolicySpec> PolicySpec::Parse(const std::string& text, std::string
                 *error = "a policy name is one word without slashes: \"" + value + "\"";
                 return std::nullopt;
             }
-            spec.name = value;
+            def.name = value;
             continue;
         }
         double number = 0;
@@ -65,19 +65,19 @@ std::optional<PolicySpec> PolicySpec::Parse(const std::string& text, std::string
             return std::nullopt;
         }
         if (key == "taps-per-minute") {
-            spec.tapsPerMinute = number;
+            def.tapsPerMinute = number;
         } else if (key == "session") {
-            spec.sessionMinutes = number;
+            def.sessionMinutes = number;
         } else if (key == "break") {
-            spec.breakMinutes = number;
+            def.breakMinutes = number;
         } else if (key == "shop-every") {
             if (number <= 0) {
                 *error = "\"" + part + "\": shop-every takes a number above 0";
                 return std::nullopt;
             }
-            spec.shopEvery = number;
+            def.shopEvery = number;
         } else if (key == "advert-gap") {
-            spec.advertGap = number;
+            def.advertGap = number;
         } else {
             *error = "unknown policy parameter \"" + key +
                      "\" (taps-per-minute, session, break, shop-every, advert-gap, name)";
@@ -88,10 +88,10 @@ std::optional<PolicySpec> PolicySpec::Parse(const std::string& text, std::string
         *error = "an empty policy";
         return std::nullopt;
     }
-    return spec;
+    return def;
 }
 
-Player::Player(PolicySpec spec) : spec_(std::move(spec)) {
+Player::Player(PolicyDef def) : def_(std::move(def)) {
     Reopened(0);
 }
 
@@ -102,7 +102,7 @@ void Player::Reopened(double now) {
 }
 
 bool Player::MayWatch(double now) const {
-    return spec_.watchAdverts && now - lastAdvert_ >= spec_.advertGap;
+    return def_.watchAdverts && now - lastAdvert_ >= def_.advertGap;
 }
 
 Player::Action Player::Press(const std::string& button, double now, bool advert) {
@@ -124,7 +124,7 @@ Player::Action Player::Decide(const PlayerView& view, double now) {
     // An advert on screen: a watcher sees it out (the network ends it), anyone else closes it.
     const PlayerView::ButtonLook advert = view.Look("AdClose");
     if (advert.shown)
-        return spec_.watchAdverts || !advert.pressable ? none : Press("AdClose", now, false);
+        return def_.watchAdverts || !advert.pressable ? none : Press("AdClose", now, false);
 
     // The SDK's questions: yes to the advert partners, not now to a review, retry the network.
     for (const char* answer : {"ConsentYes", "ReviewNotNow", "Retry"})
@@ -174,7 +174,7 @@ Player::Action Player::Decide(const PlayerView& view, double now) {
     // Cars and merges at the player's own pace: one of each when it is time.
     if (now >= nextShop_) {
         wantsCar_ = wantsMerge_ = true;
-        nextShop_ = now + spec_.shopEvery;
+        nextShop_ = now + def_.shopEvery;
     }
     for (auto [wants, button] :
          {std::pair{&wantsCar_, "AddCar"}, std::pair{&wantsMerge_, "Merge"}}) {
@@ -195,9 +195,9 @@ Player::Action Player::Decide(const PlayerView& view, double now) {
         }
 
     // Taps on the map, for the tap boost and the fever bar.
-    if (spec_.tapsPerMinute > 0 && now >= nextTap_) {
+    if (def_.tapsPerMinute > 0 && now >= nextTap_) {
         // Evenly spaced on average, whatever else the finger was busy with.
-        nextTap_ = std::max(nextTap_ + 60.0 / spec_.tapsPerMinute, now - 1.0);
+        nextTap_ = std::max(nextTap_ + 60.0 / def_.tapsPerMinute, now - 1.0);
         if (auto p = FreeTapPoint(view)) {
             Action tap;
             tap.kind = Action::Kind::Tap;

@@ -13,7 +13,7 @@ class PlayerView;
 // session=MINUTES and break=MINUTES (play, close the game, reopen it),
 // shop-every=SECONDS (cars and merges), advert-gap=SECONDS (the least time
 // between two adverts the player chooses to watch), name=LABEL.
-struct PolicySpec {
+struct PolicyDef {
     std::string name;
     double shopEvery = 30;
     bool watchAdverts = false;
@@ -22,14 +22,14 @@ struct PolicySpec {
     double sessionMinutes = 0;  // 0: one session for the whole run
     double breakMinutes = 0;
 
-    static std::optional<PolicySpec> Parse(const std::string& text, std::string* error);
+    static std::optional<PolicyDef> Parse(const std::string& text, std::string* error);
 };
 
 // One simulated player. It sees only what the screen shows (through a
 // PlayerView) and answers with one action at a time, as a finger would.
 class Player {
 public:
-    explicit Player(PolicySpec spec);
+    explicit Player(PolicyDef def);
 
     struct Action {
         enum class Kind { None, Press, Tap } kind = Kind::None;
@@ -42,14 +42,14 @@ public:
     // The game was closed and reopened: what the player meant to do then is forgotten.
     void Reopened(double now);
 
-    const PolicySpec& spec() const { return spec_; }
+    const PolicyDef& def() const { return def_; }
 
 private:
     bool MayWatch(double now) const;
     Action Press(const std::string& button, double now, bool advert);
     static std::optional<glm::vec2> FreeTapPoint(const PlayerView& view);
 
-    PolicySpec spec_;
+    PolicyDef def_;
     double nextShop_ = 0;
     bool wantsCar_ = false;
     bool wantsMerge_ = false;

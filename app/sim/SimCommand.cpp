@@ -50,7 +50,7 @@ struct SimCommandLine {
 
 const char* kUsage = R"(loopway-sim: plays the first level headless with simulated players.
 
-  --policy SPEC      a player (repeat for several): words patient, eager,
+  --policy SETTINGS      a player (repeat for several): words patient, eager,
                      advert-watcher, never-watches-adverts; parameters
                      taps-per-minute=N, session=MIN, break=MIN, shop-every=S,
                      advert-gap=S, name=LABEL; joined by commas, e.g.
@@ -185,28 +185,28 @@ std::optional<SimCommandLine> Parse(int argc, char** argv, std::string* error, b
     return cl;
 }
 
-std::filesystem::path TimelinePath(const SimCommandLine& cl, const PolicySpec& p, unsigned seed) {
+std::filesystem::path TimelinePath(const SimCommandLine& cl, const PolicyDef& p, unsigned seed) {
     return std::filesystem::path(cl.out) / p.name / fmt::format("seed-{}.csv", seed);
 }
 
 // --worker: one run, its timeline to a file, progress and totals on stdout.
 int RunWorker(const SimCommandLine& cl) {
     std::string error;
-    auto spec = PolicySpec::Parse(cl.policies.front(), &error);
-    if (!spec) {
+    auto def = PolicyDef::Parse(cl.policies.front(), &error);
+    if (!def) {
         std::cerr << error << "\n";
         return 2;
     }
     const unsigned seed = cl.seeds.front();
     SimOptions options;
-    options.policy = *spec;
+    options.policy = *def;
     options.seed = seed;
     options.minutes = cl.minutes;
     options.ads = cl.ads;
     options.assetsDir = cl.assets;
     options.writeThrough = cl.writeThrough;
     options.sampleSeconds = cl.sample;
-    const std::filesystem::path csvPath = TimelinePath(cl, *spec, seed);
+    const std::filesystem::path csvPath = TimelinePath(cl, *def, seed);
     options.dataDir = csvPath.parent_path() / fmt::format("data-{}", seed);
     std::filesystem::remove_all(options.dataDir);  // every run starts a fresh game
     if (!cl.from.empty()) {
@@ -334,13 +334,13 @@ void ShowProgress(const std::vector<Job>& jobs, double totalSeconds, bool tty, d
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-int RunAll(const SimCommandLine& cl, const std::vector<PolicySpec>& specs) {
+int RunAll(const SimCommandLine& cl, const std::vector<PolicyDef>& defs) {
     std::vector<Job> jobs;
-    for (const PolicySpec& p : specs) {
+    for (const PolicyDef& p : defs) {
         std::filesystem::create_directories(std::filesystem::path(cl.out) / p.name);
         for (unsigned seed : cl.seeds) {
             Job job;
-            job.policy = cl.policies[static_cast<size_t>(&p - specs.data())];
+            job.policy = cl.policies[static_cast<size_t>(&p - defs.data())];
             job.seed = seed;
             jobs.push_back(std::move(job));
         }
@@ -429,28 +429,28 @@ int SimMain(int argc, char** argv) {
         // Without --policy, the players the targets name.
         if (cl->policies.empty())
             for (const auto& p : targets->policies)
-                cl->policies.push_back(p.spec + ",name=" + p.name);
+                cl->policies.push_back(p.def + ",name=" + p.name);
         cl->minutes = std::max(cl->minutes, targets->minutes);
         if (cl->ads.empty()) cl->ads = targets->ads;
     }
     if (cl->policies.empty()) cl->policies.push_back("patient");
-    std::vector<PolicySpec> specs;
+    std::vector<PolicyDef> defs;
     for (const std::string& text : cl->policies) {
-        auto spec = PolicySpec::Parse(text, &error);
-        if (!spec) {
+        auto def = PolicyDef::Parse(text, &error);
+        if (!def) {
             std::cerr << "--policy " << text << ": " << error << "\n";
             return 2;
         }
-        for (const PolicySpec& other : specs)
-            if (other.name == spec->name) {
-                std::cerr << "two policies are named " << spec->name << " (add name=...)\n";
+        for (const PolicyDef& other : defs)
+            if (other.name == def->name) {
+                std::cerr << "two policies are named " << def->name << " (add name=...)\n";
                 return 2;
             }
-        specs.push_back(*spec);
+        defs.push_back(*def);
     }
     if (cl->worker) return RunWorker(*cl);
 
-    const int ran = RunAll(*cl, specs);
+    const int ran = RunAll(*cl, defs);
     if (ran != 0) return ran;
 
     engine::Log::SetEchoToStderr(false);
@@ -462,7 +462,7 @@ int SimMain(int argc, char** argv) {
         return 1;
     }
     std::vector<PolicyRuns> all;
-    for (const PolicySpec& p : specs) {
+    for (const PolicyDef& p : defs) {
         PolicyRuns runs{p.name, {}};
         for (unsigned seed : cl->seeds) {
             std::ifstream in(TimelinePath(*cl, p, seed));

@@ -228,8 +228,8 @@ private:
         }
         for (int s = last_.stations; s < p.stations; ++s) {
             const bool advert = PaidByAdvert("UnlockStation");
-            const auto& spec = level_.stations.at(static_cast<size_t>(s));
-            Row("buy", "station " + IDName(spec.id), spec.price, advert ? "advert" : "coins", &p);
+            const auto& def = level_.stations.at(static_cast<size_t>(s));
+            Row("buy", "station " + IDName(def.id), def.price, advert ? "advert" : "coins", &p);
         }
         for (int r = last_.roads; r < p.roads; ++r) {
             const bool advert = PaidByAdvert("UnlockRoad");

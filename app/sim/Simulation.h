@@ -11,7 +11,7 @@
 // 1/60 s, played by a Player for a number of minutes (in sessions with breaks
 // when the policy says so), deterministic for its seed.
 struct SimOptions {
-    PolicySpec policy;
+    PolicyDef policy;
     unsigned seed = 1;
     double minutes = 60;
     std::filesystem::path dataDir;    // the run's own folder: progress.db lives here

@@ -304,7 +304,7 @@ TEST(ScenarioRunner, AGrownNetworkIsRestoredWholeByTheNextRun) {
     std::string error;
     const auto level = LoadLevel(resources, "levels/level1", &error);
     ASSERT_TRUE(level) << error;
-    const TuningSpec& t = level->tuning;
+    const TuningDef& t = level->tuning;
     EXPECT_DOUBLE_EQ(store["CurrentCarPrice"].get<double>(), t.carPrice + 3 * t.carPriceIncrement);
     EXPECT_DOUBLE_EQ(store["CurrentMergePrice"].get<double>(),
                      t.mergePrice + t.mergePriceIncrement);

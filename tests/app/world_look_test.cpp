@@ -218,7 +218,7 @@ TEST(CarLook, EveryLevelIsItsOwnVehicleWithItsNumberOnABadgeOfItsOwnShape) {
     ASSERT_TRUE(level) << error;
     std::set<int> shapes;
     std::set<std::vector<float>> silhouettes;
-    for (const CarLevelSpec& def : level->carLevels) {
+    for (const CarLevelDef& def : level->carLevels) {
         engine::GameObject& car = e.Instantiate(MakeCarPrefab(def));
         const auto* model = car.GetComponent<engine::ModelRenderer>();
         const auto* badge = car.GetComponent<engine::BadgeRenderer>();

@@ -3,7 +3,7 @@
 #include "app/PlayerView.h"
 #include "app/sim/Policy.h"
 
-TEST(PolicySpec, WordsAndParametersCombine) {
+TEST(PolicyDef, WordsAndParametersCombine) {
     struct Case {
         const char* text;
         double shopEvery;
@@ -23,26 +23,26 @@ TEST(PolicySpec, WordsAndParametersCombine) {
     };
     for (const Case& c : cases) {
         std::string error;
-        auto spec = PolicySpec::Parse(c.text, &error);
-        ASSERT_TRUE(spec) << c.text << ": " << error;
-        EXPECT_EQ(spec->shopEvery, c.shopEvery) << c.text;
-        EXPECT_EQ(spec->watchAdverts, c.watch) << c.text;
-        EXPECT_EQ(spec->tapsPerMinute, c.taps) << c.text;
-        EXPECT_EQ(spec->sessionMinutes, c.session) << c.text;
-        EXPECT_EQ(spec->breakMinutes, c.pause) << c.text;
-        EXPECT_EQ(spec->advertGap, c.gap) << c.text;
-        EXPECT_EQ(spec->name, c.name) << c.text;
+        auto def = PolicyDef::Parse(c.text, &error);
+        ASSERT_TRUE(def) << c.text << ": " << error;
+        EXPECT_EQ(def->shopEvery, c.shopEvery) << c.text;
+        EXPECT_EQ(def->watchAdverts, c.watch) << c.text;
+        EXPECT_EQ(def->tapsPerMinute, c.taps) << c.text;
+        EXPECT_EQ(def->sessionMinutes, c.session) << c.text;
+        EXPECT_EQ(def->breakMinutes, c.pause) << c.text;
+        EXPECT_EQ(def->advertGap, c.gap) << c.text;
+        EXPECT_EQ(def->name, c.name) << c.text;
     }
 }
 
-TEST(PolicySpec, RejectsWhatItCannotPlay) {
+TEST(PolicyDef, RejectsWhatItCannotPlay) {
     const char* bad[] = {"",           "lazy",         "patient,taps-per-minute=-1",
                          "session=x",  "shop-every=0", "eager,speed=2",
                          "name=../up", "name=a b",     "taps-per-minute=inf",
                          ",,"};
     for (const char* text : bad) {
         std::string error;
-        EXPECT_FALSE(PolicySpec::Parse(text, &error)) << text;
+        EXPECT_FALSE(PolicyDef::Parse(text, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
 }

@@ -37,9 +37,9 @@ SimRun Simulate(const std::string& policy, double minutes, unsigned seed, const 
     engine::Log::SetEchoToStderr(false);
     SimOptions options;
     std::string error;
-    auto spec = PolicySpec::Parse(policy, &error);
-    EXPECT_TRUE(spec) << error;
-    options.policy = *spec;
+    auto def = PolicyDef::Parse(policy, &error);
+    EXPECT_TRUE(def) << error;
+    options.policy = *def;
     options.seed = seed;
     options.minutes = minutes;
     options.assetsDir = kAssets;
@@ -125,7 +125,7 @@ TEST(Simulation, ThePatientPlayersFirstMinutesBuyAtTheLevelsPrices) {
         EXPECT_EQ(b.paid, "coins") << b.item << " at " << b.time;
         if (b.item.rfind("station ", 0) == 0) {
             bool known = false;
-            for (const StationSpec& s : level.stations)
+            for (const StationDef& s : level.stations)
                 if (b.item == "station " + IDName(s.id)) {
                     EXPECT_DOUBLE_EQ(b.price, s.price);
                     known = true;

@@ -13,17 +13,17 @@ namespace {
 LevelData SmallLevel(float level2Money = 20) {
     LevelData level;
     for (int i = 0; i < 3; ++i) {
-        StationSpec s;
+        StationDef s;
         s.id = static_cast<Enums::ID>(i);
         s.price = i < 2 ? 0.f : 100.f;
         level.stations.push_back(s);
     }
     for (float price : {10.f, 200.f, 300.f, 400.f}) {
-        RoadSpec r;
+        RoadDef r;
         r.price = price;
         level.roads.push_back(r);
     }
-    level.carLevels = {CarLevelSpec{1, 5, {}}, CarLevelSpec{2, level2Money, {}}};
+    level.carLevels = {CarLevelDef{1, 5, {}}, CarLevelDef{2, level2Money, {}}};
     return level;
 }
 
@@ -175,7 +175,7 @@ income-growth fast 5 60 8
     auto t = ParseBalanceTargets(doc, "doc.md", &error);
     ASSERT_TRUE(t) << error;
     ASSERT_EQ(t->policies.size(), 2u);
-    EXPECT_EQ(t->policies[1].spec, "patient,advert-watcher");
+    EXPECT_EQ(t->policies[1].def, "patient,advert-watcher");
     ASSERT_EQ(t->targets.size(), 3u);
     EXPECT_EQ(t->targets[1].names, (std::vector<std::string>{"fast", "slow"}));
     EXPECT_EQ(t->targets[2].numbers, (std::vector<double>{5, 60, 8}));

@@ -141,7 +141,7 @@ private:
     void BuildPools(const CarsGiven& g) {
         pools = &engine_.CreateObject("PoolManager").AddComponent<PoolManager>();
         for (size_t i = 0; i < g.poolSizes.size(); ++i) {
-            CarLevelSpec def;
+            CarLevelDef def;
             def.level = static_cast<int>(i + 1);
             Pool pool;
             pool.PoolName = "car" + std::to_string(def.level) + "x";

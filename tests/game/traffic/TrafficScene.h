@@ -36,7 +36,7 @@ struct TrafficScene {
 
     // A level-1 car already driving at `distance` along the path.
     CarMechanics& AddCar(float distance, int level = 1, float money = 5) {
-        CarLevelSpec def;
+        CarLevelDef def;
         def.level = level;
         def.money = money;
         engine::GameObject& obj = engine.Instantiate(MakeCarPrefab(def));
