@@ -558,7 +558,11 @@ TEST_F(SqliteStoreTest, TheSettersNeverStartTheWalOverThemselves) {
 
     for (int round = 0; round < 3; ++round) {
         const std::string before = WalSalts(file_);
-        for (int n = 0; n < SqliteStore::kCommitsPerCheckpoint; ++n)
+        // One commit of this session is already counted, so the last of these asks for the
+        // checkpoint: nothing is written while it runs. (A pass that runs while commits go on
+        // may leave the WAL as it is and the next one catches up, which would make this test
+        // depend on timing.)
+        for (int n = 0; n < SqliteStore::kCommitsPerCheckpoint - 1; ++n)
             store->SetInt(NumberedKey(n), round);
         // The checkpoint thread catches up and starts the WAL over on its own.
         std::string after = before;
