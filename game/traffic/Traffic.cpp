@@ -21,6 +21,9 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // little everywhere, and float steps where coordinates are large.
 constexpr float kCutSlack = 1e-3f;
 constexpr float kCutSlackPerUnit = 4e-6f;
+// How far a car's exact rotation, made from its heading and turned into a box's
+// axes, can turn from the frame built from the heading directly: rounding only.
+constexpr float kFrameSpread = 1e-5f;
 
 int LayerBit(int layer) {
     return layer >= 0 && layer < engine::LayerMask::kLayerCount ? static_cast<int>(1u << layer) : 0;
@@ -322,8 +325,7 @@ const glm::quat& Traffic::RotationOf(uint32_t id) {
     Car& c = cars_[id];
     Link& l = links_[id];
     if (!(c.flags & kRotation)) {
-        const LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(c.lane)];
-        l.rotation = lane.vertices->RotationAt({c.vertex, c.t, c.along});
+        l.rotation = engine::VertexPath::LookingAlong(c.heading);
         c.flags |= kRotation;
     }
     return l.rotation;
@@ -339,14 +341,20 @@ const engine::ColliderShape& Traffic::ShapeOf(uint32_t id) {
     } else if ((c.flags & kTransformed) || c.lane < 0) {
         l.shape = l.body->worldShape();
     } else {
-        const glm::quat& rotation = RotationOf(id);
-        const Geometry& g = GeometryOf(c);
-        l.shape = engine::ColliderShape::Box(rotation * (c.scale * g.boxCenter) + c.position,
-                                             glm::mat3_cast(glm::normalize(rotation)),
-                                             g.boxSize * c.scale * 0.5f);
+        l.shape = BoxOnLane(c);
     }
     c.flags |= kShape;
     return l.shape;
+}
+
+// A car on a lane, turned as it stands there: its box as the world measures
+// it, made from the car's own record alone.
+engine::ColliderShape Traffic::BoxOnLane(const Car& c) const {
+    const glm::quat rotation = engine::VertexPath::LookingAlong(c.heading);
+    const Geometry& g = GeometryOf(c);
+    return engine::ColliderShape::Box(rotation * (c.scale * g.boxCenter) + c.position,
+                                      glm::mat3_cast(glm::normalize(rotation)),
+                                      g.boxSize * c.scale * 0.5f);
 }
 
 void Traffic::Bring(engine::Transform& transform, uint32_t id) {
@@ -449,10 +457,10 @@ void Traffic::StandOnLane(uint32_t id, int32_t lane, const engine::VertexPath::P
     c.vertex = static_cast<uint32_t>(place.index);
     c.t = place.t;
     const engine::VertexPath& vertices = *map_.lanes()[static_cast<size_t>(lane)].vertices;
-    const glm::vec3 chord = vertices.ChordAt(place);
-    const float length = glm::length(chord);
-    c.heading = length > 0.f ? chord / length : glm::vec3(0.f);
-    c.spread = vertices.LargestSpread();
+    // The direction its exact rotation looks along, read while its vertices
+    // are at hand; the rotation itself is made only if something needs it.
+    c.heading = vertices.DirectionAt(place);
+    c.spread = kFrameSpread;
     // The frame VertexPath's rotations have; none looking straight up or down.
     const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), c.heading);
     const float side = glm::length(right);
@@ -579,11 +587,25 @@ void Traffic::LookAhead(uint32_t id) {
             c.decision = kFree;
             return;
         }
+        // Among cars only, the nearest one met decides nothing more than that
+        // one is met: a car surely in the ray's way makes this one follow.
+        if (!solids &&
+            std::all_of(found_.begin(), found_.end(),
+                        [&](uint32_t j) { return (cars_[j].flags & kCarTag) != 0; }) &&
+            std::any_of(found_.begin(), found_.end(),
+                        [&](uint32_t j) { return MeetsSurely(id, j); })) {
+            c.decision = kFollow;
+            return;
+        }
     }
     glm::vec3 origin;
     glm::vec3 forward;
     if (ownPose) {
-        const glm::quat& rotation = RotationOf(id);
+        // A car on a lane makes its rotation from its record; kept, it would
+        // cost a visit to the car's cold half.
+        const glm::quat rotation = c.lane >= 0 && !(c.flags & kRotation)
+                                       ? engine::VertexPath::LookingAlong(c.heading)
+                                       : RotationOf(id);
         const Geometry& g = GeometryOf(c);
         origin = rotation * (c.scale * g.eye) + c.position;
         forward = (rotation * g.eyeRotation) * glm::vec3(0, 0, 1);
@@ -612,7 +634,10 @@ void Traffic::LookAhead(uint32_t id) {
         if (DistanceToSegment(o.position, origin, dir, CarMechanics::kLookAhead) >
             o.radius + kCutSlack + kCutSlackPerUnit * glm::length(origin))
             continue;
-        const engine::ColliderShape& shape = ShapeOf(j);
+        engine::ColliderShape onLane;
+        const bool plainOnLane = o.lane >= 0 && !(o.flags & (kTransformed | kShape));
+        if (plainOnLane) onLane = BoxOnLane(o);
+        const engine::ColliderShape& shape = plainOnLane ? onLane : ShapeOf(j);
         if (!shape.IsFinite()) continue;
         const auto hit = engine::RaycastShape(shape, origin, dir, CarMechanics::kLookAhead);
         if (hit && hit->distance < nearest) {
@@ -644,23 +669,48 @@ bool FrameOf(const glm::vec3& heading, const glm::vec3& right, glm::mat3& frame)
 
 }  // namespace
 
-bool Traffic::MissesNearly(uint32_t id, uint32_t j) const {
+// The ray and the other car's box with both cars turned as they stand along
+// their chords, and how far the exact rotations can move either away from that.
+bool Traffic::NominalPair(uint32_t id, uint32_t j, NominalRay& out) const {
     const Car& c = cars_[id];
     const Car& o = cars_[j];
     glm::mat3 q;
-    glm::mat3 r;
-    if (o.lane < 0 || !FrameOf(c.heading, c.right, q) || !FrameOf(o.heading, o.right, r))
+    if (o.lane < 0 || !FrameOf(c.heading, c.right, q) || !FrameOf(o.heading, o.right, out.axes))
         return false;
     const Geometry& mine = GeometryOf(c);
     const Geometry& theirs = GeometryOf(o);
     const glm::vec3 eye = c.scale * mine.eye;
     const glm::vec3 centre = o.scale * theirs.boxCenter;
-    const glm::vec3 half = glm::abs(o.scale * theirs.boxSize * 0.5f);
-    const float grow = c.spread * (glm::length(eye) + CarMechanics::kLookAhead) +
-                       o.spread * (glm::length(centre) + glm::length(half)) + kCutSlack +
-                       kCutSlackPerUnit * glm::length(c.position);
-    return !SegmentMeetsBox(r * centre + o.position, r, half + glm::vec3(grow),
-                            q * eye + c.position, q * mine.forward, CarMechanics::kLookAhead);
+    out.half = glm::abs(o.scale * theirs.boxSize * 0.5f);
+    out.grow = c.spread * (glm::length(eye) + CarMechanics::kLookAhead) +
+               o.spread * (glm::length(centre) + glm::length(out.half)) + kCutSlack +
+               kCutSlackPerUnit * glm::length(c.position);
+    out.centre = out.axes * centre + o.position;
+    out.origin = q * eye + c.position;
+    out.dir = q * mine.forward;
+    return true;
+}
+
+bool Traffic::MissesNearly(uint32_t id, uint32_t j) const {
+    NominalRay n;
+    if (!NominalPair(id, j, n)) return false;
+    return !SegmentMeetsBox(n.centre, n.axes, n.half + glm::vec3(n.grow), n.origin, n.dir,
+                            CarMechanics::kLookAhead);
+}
+
+// The other side of the same bound: the nominal ray starts outside the box
+// grown by how far the poses can move and runs into the box shrunk by as much,
+// so the exact ray starts outside the exact box and runs into it.
+bool Traffic::MeetsSurely(uint32_t id, uint32_t j) const {
+    NominalRay n;
+    if (!NominalPair(id, j, n)) return false;
+    const glm::vec3 shrunk = n.half - glm::vec3(n.grow);
+    if (!std::isfinite(n.grow) || !engine::AllFinite(n.origin) || !engine::AllFinite(n.dir) ||
+        !engine::AllFinite(n.centre) || glm::any(glm::lessThanEqual(shrunk, glm::vec3(0.f))))
+        return false;
+    const glm::vec3 start = glm::transpose(n.axes) * (n.origin - n.centre);
+    if (glm::all(glm::lessThanEqual(glm::abs(start), n.half + glm::vec3(n.grow)))) return false;
+    return SegmentMeetsBox(n.centre, n.axes, shrunk, n.origin, n.dir, CarMechanics::kLookAhead);
 }
 
 // Whom a car standing on a lane may see: the cars near it along its lane, the

@@ -110,8 +110,8 @@ private:
         int32_t layerBit = 0;
         int32_t lane = -1;                 // the lane whose point it stands on; -1 anywhere else
         float along = 0;                   // where it stands on `lane`, within the path's length
-        glm::vec3 heading{0.f, 0.f, 1.f};  // along the chord of its place there...
-        float spread = 0;  // ...and how far its exact rotation can turn from looking along it
+        glm::vec3 heading{0.f, 0.f, 1.f};  // what its exact rotation looks along there...
+        float spread = 0;  // ...and how far the frame built from it can turn from that rotation
         glm::vec3 right{1.f, 0.f, 0.f};  // the right side of looking along the chord
         uint32_t vertex = 0;             // its place on `lane`
         float t = 0;
@@ -157,11 +157,22 @@ private:
     int32_t LaneOf(PathCreator* path);
     const glm::quat& RotationOf(uint32_t id);
     const engine::ColliderShape& ShapeOf(uint32_t id);
+    engine::ColliderShape BoxOnLane(const Car& c) const;
     void ApplyDirty();
     void SortLanes();
 
     void LookAhead(uint32_t id);
+    struct NominalRay {
+        glm::vec3 origin{0.f};
+        glm::vec3 dir{0.f};
+        glm::mat3 axes{1.f};  // of the other car's box
+        glm::vec3 centre{0.f};
+        glm::vec3 half{0.f};
+        float grow = 0;
+    };
+    bool NominalPair(uint32_t id, uint32_t other, NominalRay& out) const;
     bool MissesNearly(uint32_t id, uint32_t other) const;
+    bool MeetsSurely(uint32_t id, uint32_t other) const;
     template <class F>
     void ForEachCandidateOnLane(uint32_t id, F&& visit) const;
     template <class F>

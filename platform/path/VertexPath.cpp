@@ -124,7 +124,7 @@ void VertexPath::Sample(const BezierPath& bezier, float spacing) {
     const glm::vec3 endTangent = bezier.Derivative(lastSegment, 1.0f);
     if (vertices_.size() > 1 && sinceLast < spacing * kMinLastGap) {
         vertices_.pop_back();
-        turns_.pop_back();
+        rotations_.pop_back();
     }
     AddVertex(end, endTangent);
 }
@@ -135,8 +135,8 @@ void VertexPath::AddVertex(const glm::vec3& point, const glm::vec3& tangent) {
     const float along = vertices_.empty() ? 0.0f
                                           : vertices_.back().distance +
                                                 glm::distance(vertices_.back().point, point);
-    vertices_.push_back({point, along});
-    turns_.push_back({tangent});
+    vertices_.push_back({point, along, tangent});
+    rotations_.emplace_back(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
 // Where the curve stops dead (a control on its anchor) its derivative vanishes;
@@ -144,13 +144,13 @@ void VertexPath::AddVertex(const glm::vec3& point, const glm::vec3& tangent) {
 void VertexPath::FinishTangents() {
     const size_t n = vertices_.size();
     for (size_t i = 0; i < n; ++i) {
-        glm::vec3 tangent = SafeNormalize(turns_[i].tangent);
+        glm::vec3 tangent = SafeNormalize(vertices_[i].tangent);
         if (tangent == glm::vec3(0.0f)) {
             const size_t before = i > 0 ? i - 1 : i;
             const size_t after = i + 1 < n ? i + 1 : i;
             tangent = SafeNormalize(vertices_[after].point - vertices_[before].point);
         }
-        turns_[i].tangent = tangent == glm::vec3(0.0f) ? kForward : tangent;
+        vertices_[i].tangent = tangent == glm::vec3(0.0f) ? kForward : tangent;
     }
     length_ = vertices_.back().distance;
     verticesPerUnit_ = length_ > 0.0f ? static_cast<float>(n - 1) / length_ : 0.0f;
@@ -170,27 +170,27 @@ float AngleBetween(const glm::quat& a, const glm::quat& b) {
 // sampled along the gap, doubled, and padded for the samples' own rounding.
 void VertexPath::FinishRotations() {
     const size_t n = vertices_.size();
-    for (size_t i = 0; i < n; ++i) turns_[i].rotation = LookRotation(turns_[i].tangent);
+    for (size_t i = 0; i < n; ++i) rotations_[i] = LookRotation(vertices_[i].tangent);
     for (size_t i = 0; i + 1 < n; ++i) {
         longestGap_ = std::max(longestGap_, vertices_[i + 1].distance - vertices_[i].distance);
-        float spread = AngleBetween(turns_[i].rotation, turns_[i + 1].rotation);
+        float spread = AngleBetween(rotations_[i], rotations_[i + 1]);
         for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
-            spread = std::max(spread, AngleBetween(turns_[i].rotation, RotationAt({i, t, 0.0f})));
+            spread = std::max(spread, AngleBetween(rotations_[i], RotationAt({i, t, 0.0f})));
         const glm::vec3 chord = SafeNormalize(vertices_[i + 1].point - vertices_[i].point);
         if (chord != glm::vec3(0.0f))
-            spread = std::max(spread, AngleBetween(turns_[i].rotation, LookRotation(chord)));
-        turns_[i].spread = 2.0f * spread + 1.0e-4f;
-        largestSpread_ = std::max(largestSpread_, turns_[i].spread);
+            spread = std::max(spread, AngleBetween(rotations_[i], LookRotation(chord)));
+        vertices_[i].spread = 2.0f * spread + 1.0e-4f;
+        largestSpread_ = std::max(largestSpread_, vertices_[i].spread);
     }
-    if (n > 1) turns_[n - 1].spread = turns_[n - 2].spread;
+    if (n > 1) vertices_[n - 1].spread = vertices_[n - 2].spread;
 }
 
 const glm::quat& VertexPath::VertexRotation(size_t i) const {
-    return turns_[std::min(i, turns_.size() - 1)].rotation;
+    return rotations_[std::min(i, rotations_.size() - 1)];
 }
 
 float VertexPath::RotationSpread(size_t i) const {
-    return turns_[std::min(i, turns_.size() - 1)].spread;
+    return vertices_[std::min(i, vertices_.size() - 1)].spread;
 }
 
 glm::vec3 VertexPath::ChordAt(const Place& place) const {
@@ -200,6 +200,10 @@ glm::vec3 VertexPath::ChordAt(const Place& place) const {
 
 glm::quat VertexPath::RotationAt(const Place& place) const {
     return LookRotation(DirectionAt(place));
+}
+
+glm::quat VertexPath::LookingAlong(const glm::vec3& direction) {
+    return LookRotation(direction);
 }
 
 glm::vec3 VertexPath::GetPoint(int i) const {
@@ -213,7 +217,7 @@ glm::vec3 VertexPath::GetTangent(int i) const {
     const int clamped = std::clamp(i, 0, NumPoints() - 1);
     if (clamped != i)
         Log::Warning("VertexPath::GetTangent: index " + std::to_string(i) + " out of range");
-    return turns_[static_cast<size_t>(clamped)].tangent;
+    return vertices_[static_cast<size_t>(clamped)].tangent;
 }
 
 float VertexPath::GetDistance(int i) const {
@@ -274,14 +278,14 @@ glm::vec3 VertexPath::PointAt(const Place& place) const {
 }
 
 glm::vec3 VertexPath::DirectionAt(const Place& place) const {
-    if (vertices_.size() < 2) return turns_[0].tangent;
+    if (vertices_.size() < 2) return vertices_[0].tangent;
     const glm::vec3 blended = SafeNormalize(
-        glm::mix(turns_[place.index].tangent, turns_[place.index + 1].tangent, place.t));
+        glm::mix(vertices_[place.index].tangent, vertices_[place.index + 1].tangent, place.t));
     if (blended != glm::vec3(0.0f)) return blended;
     // Neighbouring tangents cancel only at a hairpin; the chord still knows the way.
     const glm::vec3 chord =
         SafeNormalize(vertices_[place.index + 1].point - vertices_[place.index].point);
-    return chord != glm::vec3(0.0f) ? chord : turns_[place.index].tangent;
+    return chord != glm::vec3(0.0f) ? chord : vertices_[place.index].tangent;
 }
 
 glm::vec3 VertexPath::GetPointAtDistance(float d, EndOfPath end) const {

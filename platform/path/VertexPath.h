@@ -56,6 +56,12 @@ public:
     float OnPath(float d, EndOfPath end = EndOfPath::Loop) const;
     glm::vec3 PointAt(const Place& place) const;
     glm::quat RotationAt(const Place& place) const;
+    // The unit direction RotationAt looks along there, and the rotation looking
+    // along a direction as RotationAt makes it: RotationAt(p) is
+    // LookingAlong(DirectionAt(p)), so a mover that keeps the direction can
+    // make its rotation later without reading the path again.
+    glm::vec3 DirectionAt(const Place& place) const;
+    static glm::quat LookingAlong(const glm::vec3& direction);
     // The rotation at vertex i, made once with the path (i is clamped), and an upper bound
     // in radians of how far the rotation anywhere between vertex i and the next turns from it.
     const glm::quat& VertexRotation(size_t i) const;
@@ -79,22 +85,19 @@ private:
     void FinishTangents();
     void FinishRotations();
     size_t VertexAtOrBefore(float r) const;
-    glm::vec3 DirectionAt(const Place& place) const;
 
-    // A vertex and its distance from the start side by side: a distance look-up
-    // and the point it finds share their cache line. How the path turns there
-    // is read less often and kept apart.
+    // A vertex, its distance from the start and its unit tangent side by side:
+    // a mover's distance look-up, its point and the direction its rotation is
+    // made from share one record. The rotation at each vertex is read less
+    // often and kept apart.
     struct Vertex {
         glm::vec3 point{0.0f};
         float distance = 0.0f;
-    };
-    struct Turn {
-        glm::vec3 tangent{0.0f};
-        float spread = 0.0f;  // see RotationSpread
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 tangent{0.0f};  // raw until FinishTangents
+        float spread = 0.0f;      // see RotationSpread
     };
     std::vector<Vertex> vertices_;
-    std::vector<Turn> turns_;
+    std::vector<glm::quat> rotations_;
     float longestGap_ = 0.0f;
     float largestSpread_ = 0.0f;
     float length_ = 0.0f;
