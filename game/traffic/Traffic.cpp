@@ -146,10 +146,12 @@ void Traffic::Register(CarMechanics& car) {
     if (car.cantrigger.own_) c.flags |= kCarCanTrigger;
     if (car.selectedForMerge.own_) c.flags |= kCarSelectedForMerge;
     if (car.gameObject().CompareTag("Car")) c.flags |= kCarTag;
+    if (l.trail) c.flags |= kHasTrail;
     if (l.trail && l.trail->activeSelf()) {
         c.flags |= kTrailOn;
         ++trailsOn_;
     }
+    c.object = &car.gameObject();
     c.distance = car.distanceTravelled.own_;
     c.mask = car.layer;
     c.layerBit = LayerBit(car.gameObject().layer);
@@ -544,11 +546,24 @@ void Traffic::MoveAll() {
     // A car's new place is a vertex or two on from its last: fetching that a
     // few cars ahead hides most of the wait for it.
     constexpr size_t kAhead = 8;
+    // How each lane places its cars this frame, read once per lane, not per car.
+    laneMoves_.resize(map_.lanes().size());
+    for (size_t i = 0; i < map_.lanes().size(); ++i) {
+        const LaneMap::Lane& lane = map_.lanes()[i];
+        const PathCreator* path = lane.path.get();
+        LaneMove& m = laneMoves_[i];
+        m.how = !path || !path->hasPath()               ? LaneMove::kStay
+                : !lane.vertices || lane.stretches == 0 ? LaneMove::kByTransform
+                                                        : LaneMove::kOnVertices;
+        m.vertices = m.how == LaneMove::kOnVertices ? lane.vertices : nullptr;
+    }
     for (size_t k = 0; k < movers_.size(); ++k) {
         if (k + kAhead < movers_.size()) {
             const Car& next = cars_[movers_[k + kAhead]];
             if (next.lane >= 0)
-                map_.lanes()[static_cast<size_t>(next.lane)].vertices->Prefetch(next.vertex);
+                if (const engine::VertexPath* v =
+                        laneMoves_[static_cast<size_t>(next.lane)].vertices)
+                    v->Prefetch(next.vertex);
         }
         Move(movers_[k], moveSpeed, deltaSpeed, dt);
     }
@@ -733,6 +748,13 @@ void Traffic::ForEachCandidateOnLane(uint32_t id, F&& visit) const {
         const LaneMap::Lane& other = map_.lanes()[static_cast<size_t>(r->lane)];
         auto k = static_cast<size_t>(
             std::lower_bound(other.keys.begin(), other.keys.end(), r->from) - other.keys.begin());
+        if (r->lane == c.lane) {
+            // The walk above has met its own lane's cars near it already.
+            for (; k < other.keys.size() && other.keys[k] < r->to; ++k)
+                if (other.keys[k] < c.along - walk || other.keys[k] > c.along + walk)
+                    consider(other.cars[k]);
+            continue;
+        }
         for (; k < other.keys.size() && other.keys[k] < r->to; ++k) consider(other.cars[k]);
     }
     ForEachFreeNear(c.position, c.reach, consider);
@@ -817,11 +839,11 @@ void Traffic::Move(uint32_t id, float moveSpeed, float deltaSpeed, float dt) {
         c.distance += moveSpeed * dt;
     else if (c.decision == kFollow)
         c.distance += deltaSpeed * dt;
-    const LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(c.path)];
-    const PathCreator* path = lane.path.get();
-    if (!path || !path->hasPath()) return;
-    if ((c.flags & kTransformed) || !ScaleFits(c.scale) || !lane.vertices || lane.stretches == 0) {
+    const LaneMove& lane = laneMoves_[static_cast<size_t>(c.path)];
+    if (lane.how == LaneMove::kStay) return;
+    if (lane.how == LaneMove::kByTransform || (c.flags & kTransformed) || !ScaleFits(c.scale)) {
         // Placed through its transform as any scene object; the next step reads it back.
+        const PathCreator* path = map_.lanes()[static_cast<size_t>(c.path)].path.get();
         glm::vec3 position;
         glm::quat rotation;
         path->path().GetPointAndRotationAtDistance(c.distance, position, rotation);
@@ -833,15 +855,17 @@ void Traffic::Move(uint32_t id, float moveSpeed, float deltaSpeed, float dt) {
     c.position = lane.vertices->PointAt(place);
     StandOnLane(id, c.path, place);
     c.flags = (c.flags | kStale) & ~(kRotation | kShape | kContactsKnown);
-    links_[id].dirtyParts &=
-        static_cast<uint8_t>(~(engine::kTransformPosition | engine::kTransformRotation));
+    // What others did to its place since the last step is overtaken by the move.
+    if (c.flags & kDirty)
+        links_[id].dirtyParts &=
+            static_cast<uint8_t>(~(engine::kTransformPosition | engine::kTransformRotation));
 }
 
 void Traffic::StepTrails(bool allowed) {
     if (!allowed && trailsOn_ == 0) return;
     for (uint32_t id = 0; id < cars_.size(); ++id) {
         const Car& c = cars_[id];
-        if ((c.flags & (kLive | kStarted)) != (kLive | kStarted) || !links_[id].trail) continue;
+        if ((c.flags & (kLive | kStarted | kHasTrail)) != (kLive | kStarted | kHasTrail)) continue;
         if (!allowed) {
             if (c.flags & kTrailOn) SetTrail(*links_[id].car, false);
         } else if (!(c.flags & kTrailOn) && (c.flags & kCarCanTrigger)) {
@@ -886,7 +910,13 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
         return std::any_of(list.begin(), list.end(),
                            [&](const LaneMap::TriggerRef& x) { return same(x, r); });
     };
-    // A box turned along its chord and grown by how far the exact rotation can
+    // Far from every station volume, with none touched before: nothing to do.
+    uint32_t stretch = 0;
+    if (c.lane >= 0) {
+        stretch = map_.StretchOf(map_.lanes()[static_cast<size_t>(c.lane)], c.along);
+        if (!map_.NearTrigger(stretch) && c.contacts == 0) return;
+    }
+    // A box turned along its heading and grown by how far the exact rotation can
     // turn it: a volume its bounds miss, the exact box misses too.
     engine::Bounds near{glm::vec3(-kInfinity), glm::vec3(kInfinity)};
     // And where its box's centre is for sure: a volume that holds that whole
@@ -917,14 +947,11 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
             if (!t.bounds->Intersects(engine::PhysicsWorld::LooseBounds(shape))) return;
             if (!engine::ShapesOverlap(*t.shape, shape)) return;
         }
-        if (&t.collider->gameObject() == &l.car->gameObject()) return;
+        if (&t.collider->gameObject() == c.object) return;
         const LaneMap::TriggerRef ref{t.handle, t.serial};
         if (!holds(touching_, ref)) touching_.push_back(ref);
     };
     if (c.lane >= 0) {
-        const LaneMap::Lane& lane = map_.lanes()[static_cast<size_t>(c.lane)];
-        const uint32_t stretch = map_.StretchOf(lane, c.along);
-        if (!map_.NearTrigger(stretch) && c.contacts == 0) return;
         for (auto* t = map_.TriggersBegin(stretch); t != map_.TriggersEnd(stretch); ++t)
             if (t->bounds.Intersects(near))
                 if (auto view = world.Trigger(t->ref.handle, t->ref.serial)) test(*view);

@@ -98,6 +98,7 @@ private:
         kDirty = 1u << 17,          // listed in dirty_: its transform was changed by others
         kListed = 1u << 18,         // in its lane's list (lane >= 0) or in free_
         kContactsKnown = 1u << 19,  // its contacts are those of its pose
+        kHasTrail = 1u << 20,       // it has a trail object
     };
     enum Decision : uint8_t { kFree, kFollow, kStand };
 
@@ -123,7 +124,8 @@ private:
         int32_t mask = 0;      // the layers its ray tests
         uint16_t geometry = 0;
         uint8_t decision = kFree;
-        uint8_t contacts = 0;  // station volumes it touches
+        uint8_t contacts = 0;                        // station volumes it touches
+        const engine::GameObject* object = nullptr;  // its own volumes touch it not
     };
     // A car template's look-ahead point and box, shared by its copies.
     struct Geometry {
@@ -209,6 +211,11 @@ private:
     std::vector<LaneMap::TriggerRef> touching_;  // scratch of one car's contacts
     std::vector<int32_t> unsorted_;              // lanes to sort
     std::vector<uint8_t> laneAlive_;             // this frame: the lane's path still exists
+    struct LaneMove {
+        enum How : uint8_t { kStay, kByTransform, kOnVertices } how = kStay;
+        const engine::VertexPath* vertices = nullptr;  // kOnVertices only
+    };
+    std::vector<LaneMove> laneMoves_;  // this frame's moves: how each lane places its cars
     std::unordered_map<const engine::Collider*, uint32_t> bodies_;
     LaneMap map_;
     engine::PhysicsWorld* world_ = nullptr;
