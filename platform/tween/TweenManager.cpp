@@ -165,6 +165,10 @@ Tween& TweenManager::To(const Object& target, std::function<glm::vec4()> get,
     return tween;
 }
 
+Tween& TweenManager::Interval(const Object& target, float duration) {
+    return Add(Tween::Kind::Interval, target, duration);
+}
+
 Tween& TweenManager::Move(Transform& transform, const glm::vec3& end, float duration) {
     return AddTransform(Tween::Kind::Position, transform, end, duration);
 }
