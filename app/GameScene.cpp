@@ -127,8 +127,8 @@ engine::Prefab MakeParticlePrefab(const PoolDef& def, glm::vec4 colour) {
 engine::Prefab MakePopUpPrefab(const SceneOptions& options) {
     auto made = std::make_shared<int>(0);
     return {"popupscore", [made, options](GameObject& o) {
-                if (options.simulation) {  // nothing to see: the text only
-                    o.AddComponent<PopUpText>();
+                if (options.simulation) {  // nothing to see: the timing only
+                    o.AddComponent<PopUpText>().rises = false;
                     return;
                 }
                 const int slot = (*made)++ % 4;

@@ -7,6 +7,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/UiTweens.h"
 
+namespace {
+constexpr float kRiseSeconds = 1.f;
+}  // namespace
+
 std::string PopUpText::Format(float money, char separator) {
     std::string text = "$";
     if (money >= 1000.f) {
@@ -27,12 +31,14 @@ void PopUpText::OnEnable() {
         text->color.w = 1.f;
         engine::Fade(*text, 0.f, 1.5f);
     }
-    engine()
-        .tweens()
-        .Move(transform(), glm::vec3(transform().position().x, 15.f, transform().position().z), 1.f)
-        .OnComplete([this] {
-            if (PoolManager::Instance)
-                PoolManager::Instance->StartCoroutine(
-                    PoolManager::Instance->PutBackInQueue("popupscore", &gameObject(), 0.f));
-        });
+    engine::TweenManager& tweens = engine().tweens();
+    const glm::vec3 at = transform().position();
+    engine::Tween& rise = rises
+                              ? tweens.Move(transform(), glm::vec3(at.x, 15.f, at.z), kRiseSeconds)
+                              : tweens.Interval(transform(), kRiseSeconds);
+    rise.OnComplete([this] {
+        if (PoolManager::Instance)
+            PoolManager::Instance->StartCoroutine(
+                PoolManager::Instance->PutBackInQueue("popupscore", &gameObject(), 0.f));
+    });
 }

@@ -9,6 +9,8 @@ class Label;
 class PopUpText : public engine::Component {
 public:
     engine::Label* text = nullptr;
+    // False where nothing is drawn: the second of its rise is timed, not moved.
+    bool rises = true;
 
     void OnEnable() override;
     void SetText(float money);

@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine {
 
@@ -31,10 +34,56 @@ void StripTrailingZeros(std::string& digits) {
     while (!digits.empty() && digits.back() == '0') digits.pop_back();
 }
 
+// The leading digits of a float's exact value by integer arithmetic: a float
+// is m * 2^e with m < 2^24, so its whole part and each digit of its fraction
+// come out of 64-bit shifts and multiplications by ten. The rounding below
+// looks at no digit past the eighth significant one, so the digits stop there.
+// False when the value does not fit in 64 bits that way (below about 1e-11 or
+// from 2^64 up): the caller asks fmt for the whole expansion instead.
+bool LeadingDecimal(float magnitude, Decimal& d) {
+    constexpr size_t kDigitsNeeded = kSignificantDigits + 1;
+    uint32_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = static_cast<int>(bits >> 23);
+    if (biased == 0) return false;  // subnormal: far below anything the game shows
+    const uint64_t m = (bits & 0x7fffffu) | 0x800000u;
+    const int e = biased - 150;
+    if (e > 40) return false;
+    const int k = e >= 0 ? 0 : -e;
+    if (k > 60) return false;
+    const uint64_t whole = e >= 0 ? m << e : m >> k;
+    const uint64_t mask = k ? (uint64_t{1} << k) - 1 : 0;
+    uint64_t fraction = m & mask;
+
+    auto nextDigit = [&] {
+        fraction *= 10;
+        const auto digit = static_cast<char>('0' + (fraction >> k));
+        fraction &= mask;
+        return digit;
+    };
+    if (whole != 0) {
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof text, whole).ptr;
+        d.digits.assign(text, static_cast<size_t>(end - text));
+        d.pointPos = static_cast<int>(d.digits.size());
+        if (d.digits.size() > kDigitsNeeded) d.digits.resize(kDigitsNeeded);
+    } else {
+        // Zeros after the point only move it: they are no significant digits.
+        char digit = nextDigit();
+        for (; digit == '0'; digit = nextDigit()) --d.pointPos;
+        d.digits.push_back(digit);
+    }
+    while (fraction && d.digits.size() < kDigitsNeeded) d.digits.push_back(nextDigit());
+    StripTrailingZeros(d.digits);
+    return true;
+}
+
+// The exact value's digits, at least as many as the rounding reads.
 Decimal ExactDecimal(float v) {
     Decimal d;
     d.negative = std::signbit(v);
     if (v == 0.0f) return d;
+    if (LeadingDecimal(std::fabs(v), d)) return d;
 
     // Scientific form "d.ddd...e+XX" of the exact value. fmt rather than std::to_chars:
     // the browser build's libc++ has no floating-point to_chars, and fmt ignores the locale.
@@ -53,7 +102,7 @@ Decimal ExactDecimal(float v) {
 }
 
 // Keeps the first `keep` digits, rounding half away from zero on the digits
-// themselves (the digit string is exact, so a 5 followed by nothing is a true tie).
+// themselves (they are the exact value's, so a 5 followed by nothing is a true tie).
 void RoundHalfAway(Decimal& d, int keep) {
     if (keep >= static_cast<int>(d.digits.size())) return;
     if (keep < 0) {

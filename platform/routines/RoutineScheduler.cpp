@@ -160,17 +160,37 @@ bool RoutineScheduler::IsDue(const Routine::promise_type& p) const {
     return true;
 }
 
+// The same test as IsDue's for the timed waits, on the entry's copy.
+bool RoutineScheduler::StillWaiting(const Entry& e) const {
+    if (clock_.frameCount() <= e.waitFrame) return true;
+    switch (e.seen) {
+        case Wait::ScaledTime:
+            return clock_.time() + kTimeEpsilon < e.wakeAt;
+        case Wait::RealTime:
+            return clock_.unscaledTime() + kTimeEpsilon < e.wakeAt;
+        default:
+            return false;
+    }
+}
+
 void RoutineScheduler::Step() {
     stepping_ = true;
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         Routine::Handle h = entries_[i].handle;
         if (!h) continue;
+        if (entries_[i].seen != Wait::None && StillWaiting(entries_[i])) continue;
         auto& p = h.promise();
         if (!p.done && IsDue(p)) {
-            p.wait = Routine::promise_type::Wait::None;
+            p.wait = Wait::None;
             p.condition = nullptr;
+            entries_[i].seen = Wait::None;
             Resume(h);
+        } else if (!p.done && (p.wait == Wait::Frame || p.wait == Wait::ScaledTime ||
+                               p.wait == Wait::RealTime)) {
+            entries_[i].seen = p.wait;
+            entries_[i].waitFrame = p.waitFrame;
+            entries_[i].wakeAt = p.wakeAt;
         }
         // The entry may have been stopped (or the vector grown) while it ran.
         if (i < entries_.size() && entries_[i].handle == h && h.promise().done)

@@ -43,15 +43,24 @@ public:
     const Clock& clock() const { return clock_; }
     // Called from a routine's promise as it is destroyed.
     void Forget(uint64_t id);
-    void Resume(Routine::Handle handle);
 
 private:
+    using Wait = Routine::promise_type::Wait;
     struct Entry {
         uint64_t id;
         Routine::Handle handle;
         const Component* owner;
         const GameObject* object;
+        // A timed wait copied from the promise once the routine was seen
+        // suspended and not yet due, so later frames need not reach into the
+        // coroutine's frame to see it is still waiting. None: read the promise.
+        // Only Step and the two starts resume a routine, so it cannot go stale.
+        Wait seen = Wait::None;
+        uint64_t waitFrame = 0;
+        double wakeAt = 0;
     };
+    void Resume(Routine::Handle handle);
+    bool StillWaiting(const Entry& e) const;
     struct Delayed {
         Ref<Component> owner;
         const Component* ownerKey;

@@ -54,7 +54,11 @@ public:
     // workers it answers the waiting checks at once, on the calling thread.
     void WaitForDependencyChecks();
     // Answers the checks whose delay has passed by `now`; nothing to do with workers.
-    void Poll(Clock::time_point now = Clock::now());
+    void Poll(Clock::time_point now);
+    // The frame's poll: the system's clock is read only while a check waits.
+    void Poll() {
+        if (!pending_.empty()) Poll(Clock::now());
+    }
     bool usesWorkerThreads() const { return workerThreads_; }
 
     // Completes the SDK's start. Safe from any thread.

@@ -231,6 +231,8 @@ void Tween::CaptureStart() {
         case Kind::LocalRotation:
             start_ = AsVec4(transform_->localRotation());
             break;
+        case Kind::Interval:
+            break;
     }
 }
 
@@ -289,6 +291,8 @@ void Tween::Apply(float e) {
             break;
         case Kind::LocalJump:
             transform_->SetLocalPosition(JumpPoint(e));
+            break;
+        case Kind::Interval:
             break;
     }
 }

@@ -51,6 +51,7 @@ public:
         LocalRotation,
         Jump,
         LocalJump,
+        Interval,  // changes nothing: only its delay, time and completion
     };
 
     // Only the manager makes tweens.

@@ -29,20 +29,21 @@ void TweenManager::Update(float deltaTime) {
     updating_ = true;
     // Tweens added by actions during the loop land past `count` and wait.
     const size_t count = tweens_.size();
+    bool finished = false;
     for (size_t i = 0; i < count; ++i) {
         Tween& tween = *tweens_[i];
-        if (!tween.unscaled()) {
-            tween.Step(deltaTime);
-            continue;
-        }
-        if (!clock_ && !warnedNoClock_) {
+        if (tween.unscaled() && !clock_ && !warnedNoClock_) {
             Log::Warning("Tween manager has no clock; unscaled tweens run on scaled time");
             warnedNoClock_ = true;
         }
-        tween.Step(unscaledDelta);
+        tween.Step(tween.unscaled() ? unscaledDelta : deltaTime);
+        finished = finished || tween.dead_;
     }
     updating_ = false;
-    RemoveFinished();
+    // A step marks every tween that ended or lost its target; a tween whose target
+    // goes later in the loop is marked by its next step. Only new tweens are unseen.
+    for (size_t i = count; i < tweens_.size() && !finished; ++i) finished = !tweens_[i]->IsActive();
+    if (finished) RemoveFinished();
 }
 
 void TweenManager::RemoveFinished() {
@@ -163,6 +164,10 @@ Tween& TweenManager::To(const Object& target, std::function<glm::vec4()> get,
     }
     tween.SetAccess(std::move(get), std::move(set));
     return tween;
+}
+
+Tween& TweenManager::Interval(const Object& target, float duration) {
+    return Add(Tween::Kind::Interval, target, duration);
 }
 
 Tween& TweenManager::Move(Transform& transform, const glm::vec3& end, float duration) {

@@ -45,6 +45,10 @@ public:
     Tween& To(const Object& target, std::function<glm::vec4()> get,
               std::function<void(const glm::vec4&)> set, const glm::vec4& end, float duration);
 
+    // A tween that changes nothing: its delay, duration, loops and completion
+    // run as any tween's, in the same order among the others.
+    Tween& Interval(const Object& target, float duration);
+
     // Transform tweens; their target is the transform.
     Tween& Move(Transform& transform, const glm::vec3& end, float duration);  // world
     Tween& LocalMove(Transform& transform, const glm::vec3& end, float duration);

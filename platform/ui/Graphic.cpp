@@ -8,7 +8,13 @@
 namespace engine {
 
 Rect Graphic::screenRect() const {
-    return ScreenRectOf(gameObject());
+    const RectTransform* rt = rect_.get();
+    if (!rt) {
+        rt = gameObject().GetComponent<RectTransform>();
+        if (!rt) return ScreenRectOf(gameObject());
+        rect_ = rt;
+    }
+    return rt->screenRect();
 }
 
 glm::vec4 Graphic::drawColor() const {

@@ -2,9 +2,12 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/core/Object.h"
 #include "platform/ui/Rect.h"
 
 namespace engine {
+
+class RectTransform;
 
 // Anything a canvas draws: a colour (rgba, 0..1) and whether it catches the
 // pointer. A graphic registers with the engine's UI while it is enabled; it
@@ -22,6 +25,10 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    // The object's RectTransform, looked up again only once it is gone.
+    mutable Ref<const RectTransform> rect_;
 };
 
 }  // namespace engine

@@ -21,10 +21,16 @@ Rect Normalized(Rect r) {
 }  // namespace
 
 Rect RectTransform::screenRect() const {
+    const uint64_t version = transform().hierarchyVersion();
+    if (version == placedAt_ && sizeDelta == placedSize_ && pivot == placedPivot_) return placed_;
     const glm::vec3 p = transform().position();
     const glm::vec3 s = transform().lossyScale();
     const glm::vec2 size{sizeDelta.x * s.x, sizeDelta.y * s.y};
-    return Normalized(Rect(p.x - pivot.x * size.x, p.y - pivot.y * size.y, size.x, size.y));
+    placed_ = Normalized(Rect(p.x - pivot.x * size.x, p.y - pivot.y * size.y, size.x, size.y));
+    placedAt_ = version;
+    placedSize_ = sizeDelta;
+    placedPivot_ = pivot;
+    return placed_;
 }
 
 Rect ScreenRectOf(const GameObject& object) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
@@ -16,8 +17,15 @@ public:
     glm::vec2 pivot{0.5f, 0.5f};
 
     // The on-screen rectangle: parents' positions and the lossy scale
-    // applied, rotation ignored.
+    // applied, rotation ignored. Kept until the size, the pivot or anything
+    // along the parent chain changes: the UI asks for it every frame.
     Rect screenRect() const;
+
+private:
+    mutable uint64_t placedAt_ = 0;  // the chain's hierarchyVersion when last worked out
+    mutable glm::vec2 placedSize_{0.f};
+    mutable glm::vec2 placedPivot_{0.f};
+    mutable Rect placed_;
 };
 
 // The screen rectangle of any object: its RectTransform's, else an empty

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -104,6 +107,98 @@ TEST(NumberFormat, EveryFloatRoundTripsThroughSevenDigits) {
             EXPECT_NE(mantissa.back(), '0') << text;
         }
     }
+}
+
+// The rules worked from the whole exact expansion (C's printf gives every
+// digit of a double), to hold the formatter's shortcut to.
+std::string Reference(float v, bool fixed2) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "%.120e", std::fabs(static_cast<double>(v)));
+    const std::string text(buffer);
+    const size_t e = text.find('e');
+    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+    int point = std::atoi(text.c_str() + e + 1) + 1;
+    auto strip = [&] {
+        while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    };
+    auto round = [&](int keep) {
+        if (keep >= static_cast<int>(digits.size())) return;
+        if (keep < 0) {
+            digits.clear();
+            return;
+        }
+        const bool up = digits[static_cast<size_t>(keep)] >= '5';
+        digits.resize(static_cast<size_t>(keep));
+        for (int i = keep - 1; up; --i) {
+            if (i < 0) {
+                digits.insert(digits.begin(), '1');
+                ++point;
+                break;
+            }
+            if (digits[static_cast<size_t>(i)] != '9') {
+                ++digits[static_cast<size_t>(i)];
+                break;
+            }
+            digits[static_cast<size_t>(i)] = '0';
+        }
+        strip();
+    };
+    strip();
+    round(7);
+    if (fixed2) round(point + 2);
+    const std::string sign = std::signbit(v) && !digits.empty() ? "-" : "";
+    auto digitAt = [&](int i) {
+        return i >= 0 && i < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(i)] : '0';
+    };
+    std::string whole;
+    for (int i = 0; i < point; ++i) whole += digitAt(i);
+    if (whole.empty()) whole = "0";
+    if (fixed2) return sign + whole + "." + digitAt(point) + digitAt(point + 1);
+    if (digits.empty()) return "0";
+    const int exponent = point - 1;
+    if (exponent > 6 || exponent < -4) {
+        std::string out = sign + digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        return out + tail;
+    }
+    std::string out = sign + whole;
+    if (static_cast<int>(digits.size()) > std::max(point, 0)) {
+        out += ".";
+        for (int i = point; i < 0; ++i) out += '0';
+        out += digits.substr(static_cast<size_t>(std::max(point, 0)));
+    }
+    return out;
+}
+
+TEST(NumberFormat, AgreesWithTheWholeExpansionOnEveryKindOfFloat) {
+    // Every exponent, many mantissas each, both signs: whole numbers past 2^24,
+    // fractions down to the smallest floats, the ties and the carries between.
+    std::vector<float> values;
+    for (uint32_t bits = 0x00000001u; bits < 0x7f800000u; bits += 0x000b1d3u) {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+        values.push_back(-v);
+    }
+    // Money amounts as the wallet divides them, and exact ties at the 8th digit.
+    for (int i = 1; i < 200000; i += 61) {
+        values.push_back(static_cast<float>(i) * 5.f / 1000.f);
+        values.push_back(static_cast<float>(i) * 25.f / 1000000.f);
+        values.push_back(12345000.f + static_cast<float>(i % 100));
+    }
+    int wrong = 0;
+    for (float v : values) {
+        for (bool fixed2 : {false, true}) {
+            const std::string got = fixed2 ? FormatFixed2(v) : FormatGeneral(v);
+            const std::string want = Reference(v, fixed2);
+            if (got == want) continue;
+            if (++wrong <= 10)
+                ADD_FAILURE() << v << (fixed2 ? " F2 " : " ") << got << " != " << want;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

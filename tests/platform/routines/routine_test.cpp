@@ -37,7 +37,34 @@ Routine Parent(std::vector<int>* order) {
     order->push_back(3);
 }
 
+// Records the test's frame number after each of three different waits.
+Routine ThreeWaits(std::vector<int>* resumed, const int* frame) {
+    co_await WaitForSeconds(0.5f);
+    resumed->push_back(*frame);
+    co_await NextFrame();
+    resumed->push_back(*frame);
+    co_await WaitForSecondsRealtime(0.25f);
+    resumed->push_back(*frame);
+}
+
 }  // namespace
+
+TEST(Routines, AWaitSeenOnceStillFollowsTheClockAndEachNextWaitIsItsOwn) {
+    // The scheduler keeps a copy of a waiting routine's wait: a pause after
+    // it was first seen must still hold it, and every later wait counts anew.
+    Engine engine;
+    auto& host = engine.CreateObject("host").AddComponent<Host>();
+    std::vector<int> resumed;
+    int frame = 0;
+    host.StartCoroutine(ThreeWaits(&resumed, &frame));
+    for (frame = 1; frame <= 100; ++frame) {
+        engine.time().SetTimeScale(frame > 10 && frame <= 40 ? 0.f : 1.f);
+        engine.Tick(kFrame);
+    }
+    // 0.5 s of scaled time: 10 frames, 30 paused, 20 more; then the next
+    // frame; then 15 frames of real time.
+    EXPECT_EQ(resumed, (std::vector<int>{60, 61, 76}));
+}
 
 TEST(Routines, RunAtOnceToTheirFirstWaitThenOncePerFrame) {
     Engine engine;

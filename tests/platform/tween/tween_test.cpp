@@ -420,6 +420,33 @@ TEST_F(TweenTest, RunsOnAnInactiveObject) {
     EXPECT_EQ(completions, 1);
 }
 
+TEST_F(TweenTest, IntervalCompletesWithAMoveOfItsLengthAndChangesNothing) {
+    // Stands in for a move nobody sees: the same frames, delay and order of completions.
+    transform().SetLocalPosition({1, 2, 3});
+    std::vector<std::string> order;
+    tweens.Move(transform(), {5, 5, 5}, 1).SetDelay(0.25f).OnComplete([&] {
+        order.push_back("move");
+    });
+    tweens.Interval(transform(), 1).SetDelay(0.25f).OnComplete([&] { order.push_back("wait"); });
+    GameObject& other = engine.CreateObject("other");
+    tweens.Interval(other.transform(), 1).SetLoops(2).OnComplete([&] { order.push_back("loops"); });
+    other.transform().SetLocalScale(glm::vec3(3));
+
+    Run(1.125f);
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(tweens.IsTweening(other.transform()));
+    Run(0.125f);
+    EXPECT_EQ(order, (std::vector<std::string>{"move", "wait"}));
+    EXPECT_EQ(other.transform().localScale(), glm::vec3(3));
+    Run(0.75f);
+    EXPECT_EQ(order, (std::vector<std::string>{"move", "wait", "loops"}));
+    // Killed with its target, as every tween is.
+    tweens.Interval(other.transform(), 1).OnComplete([&] { order.push_back("destroyed"); });
+    engine.DestroyImmediate(other);
+    Run(2);
+    EXPECT_EQ(order.size(), 3u);
+}
+
 TEST_F(TweenTest, DestroyedTargetIsDroppedWithoutBeingTouched) {
     FillImage& image = object.AddComponent<FillImage>();
     FillImage* raw = &image;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/ui/Image.h"
@@ -78,6 +79,55 @@ TEST_F(UIRectTransform, NegativeScaleMirrorsAboutThePivot) {
     panelRect.pivot = {0, 0};
     panel.transform().SetLocalScale({-1, 1, 1});
     ExpectRect(panelRect.screenRect(), Rect(-40, 640, 400, 200));
+}
+
+TEST_F(UIRectTransform, RectFollowsEveryChangeAfterItWasAskedFor) {
+    // The rectangle is kept between frames: each change below must still show.
+    GameObject& other = scene.engine.CreateObject("Other");
+    other.transform().SetLocalPosition({0, 0, 0});
+    Image& image = child.AddComponent<Image>();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Rect expected;
+    };
+    const Step steps[] = {
+        {"as built", [] {}, Rect(440, 580, 40, 20)},
+        {"parent moved",
+         [&] {
+             panel.transform().SetLocalPosition({300, 600, 0});
+         },
+         Rect(380, 540, 40, 20)},
+        {"own size",
+         [&] {
+             childRect.sizeDelta = {10, 10};
+         },
+         Rect(395, 545, 10, 10)},
+        {"own pivot",
+         [&] {
+             childRect.pivot = {0, 0};
+         },
+         Rect(400, 550, 10, 10)},
+        {"parent scaled",
+         [&] {
+             panel.transform().SetLocalScale({2, 2, 1});
+         },
+         Rect(500, 500, 20, 20)},
+        {"moved to another parent", [&] { child.transform().SetParent(&other.transform(), false); },
+         Rect(100, -50, 10, 10)},
+        {"that parent moved",
+         [&] {
+             other.transform().SetLocalPosition({5, 5, 0});
+         },
+         Rect(105, -45, 10, 10)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ExpectRect(childRect.screenRect(), step.expected);
+        ExpectRect(image.screenRect(), step.expected);
+        ExpectRect(childRect.screenRect(), step.expected);  // asked again, unchanged
+    }
 }
 
 TEST(UIImage, FillAmountIsClampedOnSet) {
