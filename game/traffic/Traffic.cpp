@@ -583,21 +583,21 @@ void Traffic::LookAhead(uint32_t id) {
     // from where it stands, it needs no ray at all.
     found_.clear();
     if (ownPose && c.lane >= 0) {
+        const float slack = kCutSlack + kCutSlackPerUnit * glm::length(c.position);
         ForEachCandidateOnLane(id, [&](uint32_t j) {
             const Car& o = cars_[j];
             const glm::vec3 d = o.position - c.position;
-            const float r =
-                c.reach + o.radius + kCutSlack + kCutSlackPerUnit * glm::length(c.position);
+            const float r = c.reach + o.radius + slack;
             if (glm::dot(d, d) <= r * r) found_.push_back(j);
         });
         if (found_.empty() && !solids) {
             c.decision = kFree;
             return;
         }
-        // Then with both cars turned as their vertices are, each box grown by
-        // how far the exact rotations can turn it away: what this misses, the
+        // Then with both cars turned as their headings say, each box grown by
+        // the rounding of the exact rotations and tests: what this misses, the
         // exact ray misses too, and most cars behind a leader sit just beyond reach.
-        std::erase_if(found_, [&](uint32_t j) { return MissesNearly(id, j); });
+        std::erase_if(found_, [&](uint32_t j) { return MissesNearly(id, j, slack); });
         if (found_.empty() && !solids) {
             c.decision = kFree;
             return;
@@ -608,7 +608,7 @@ void Traffic::LookAhead(uint32_t id) {
             std::all_of(found_.begin(), found_.end(),
                         [&](uint32_t j) { return (cars_[j].flags & kCarTag) != 0; }) &&
             std::any_of(found_.begin(), found_.end(),
-                        [&](uint32_t j) { return MeetsSurely(id, j); })) {
+                        [&](uint32_t j) { return MeetsSurely(id, j, slack); })) {
             c.decision = kFollow;
             return;
         }
@@ -684,9 +684,10 @@ bool FrameOf(const glm::vec3& heading, const glm::vec3& right, glm::mat3& frame)
 
 }  // namespace
 
-// The ray and the other car's box with both cars turned as they stand along
-// their chords, and how far the exact rotations can move either away from that.
-bool Traffic::NominalPair(uint32_t id, uint32_t j, NominalRay& out) const {
+// The ray and the other car's box with both cars turned as their headings
+// say, and how far the exact rotations can move either away from that, with
+// `slack` for the rounding of the exact tests.
+bool Traffic::NominalPair(uint32_t id, uint32_t j, float slack, NominalRay& out) const {
     const Car& c = cars_[id];
     const Car& o = cars_[j];
     glm::mat3 q;
@@ -697,18 +698,17 @@ bool Traffic::NominalPair(uint32_t id, uint32_t j, NominalRay& out) const {
     const glm::vec3 eye = c.scale * mine.eye;
     const glm::vec3 centre = o.scale * theirs.boxCenter;
     out.half = glm::abs(o.scale * theirs.boxSize * 0.5f);
-    out.grow = c.spread * (glm::length(eye) + CarMechanics::kLookAhead) +
-               o.spread * (glm::length(centre) + glm::length(out.half)) + kCutSlack +
-               kCutSlackPerUnit * glm::length(c.position);
+    // A car on a lane reaches |eye| + the look-ahead and its box |centre| + |half|.
+    out.grow = c.spread * c.reach + o.spread * o.radius + slack;
     out.centre = out.axes * centre + o.position;
     out.origin = q * eye + c.position;
     out.dir = q * mine.forward;
     return true;
 }
 
-bool Traffic::MissesNearly(uint32_t id, uint32_t j) const {
+bool Traffic::MissesNearly(uint32_t id, uint32_t j, float slack) const {
     NominalRay n;
-    if (!NominalPair(id, j, n)) return false;
+    if (!NominalPair(id, j, slack, n)) return false;
     return !SegmentMeetsBox(n.centre, n.axes, n.half + glm::vec3(n.grow), n.origin, n.dir,
                             CarMechanics::kLookAhead);
 }
@@ -716,9 +716,9 @@ bool Traffic::MissesNearly(uint32_t id, uint32_t j) const {
 // The other side of the same bound: the nominal ray starts outside the box
 // grown by how far the poses can move and runs into the box shrunk by as much,
 // so the exact ray starts outside the exact box and runs into it.
-bool Traffic::MeetsSurely(uint32_t id, uint32_t j) const {
+bool Traffic::MeetsSurely(uint32_t id, uint32_t j, float slack) const {
     NominalRay n;
-    if (!NominalPair(id, j, n)) return false;
+    if (!NominalPair(id, j, slack, n)) return false;
     const glm::vec3 shrunk = n.half - glm::vec3(n.grow);
     if (!std::isfinite(n.grow) || !engine::AllFinite(n.origin) || !engine::AllFinite(n.dir) ||
         !engine::AllFinite(n.centre) || glm::any(glm::lessThanEqual(shrunk, glm::vec3(0.f))))
@@ -746,6 +746,9 @@ void Traffic::ForEachCandidateOnLane(uint32_t id, F&& visit) const {
     const uint32_t here = map_.StretchOf(lane, c.along);
     for (const LaneMap::Range* r = map_.RangesBegin(here); r != map_.RangesEnd(here); ++r) {
         const LaneMap::Lane& other = map_.lanes()[static_cast<size_t>(r->lane)];
+        // Most linked stretches hold no car: no search for those.
+        if (other.keys.empty() || other.keys.back() < r->from || other.keys.front() >= r->to)
+            continue;
         auto k = static_cast<size_t>(
             std::lower_bound(other.keys.begin(), other.keys.end(), r->from) - other.keys.begin());
         if (r->lane == c.lane) {
@@ -928,16 +931,16 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
         const glm::vec3 centre = c.scale * g.boxCenter;
         const glm::vec3 half = glm::abs(c.scale * g.boxSize * 0.5f);
         // The world pads the bounds it compares by 1e-5 of their coordinates; so does this.
-        const float reach = glm::length(c.position) + glm::length(centre) + glm::length(half);
-        const glm::vec3 grown =
-            half + glm::vec3(c.spread * (glm::length(centre) + glm::length(half)) + kCutSlack +
-                             1e-5f * (1.f + reach));
+        // (On a lane, the radius is |centre| + |half|.)
+        const float reach = glm::length(c.position) + c.radius;
+        const float slack = kCutSlack + 1e-5f * (1.f + reach);
+        const glm::vec3 grown = half + glm::vec3(c.spread * c.radius + slack);
         const glm::vec3 up = glm::cross(c.heading, c.right);
         mid = c.position + c.right * centre.x + up * centre.y + c.heading * centre.z;
         const glm::vec3 extent =
             glm::abs(c.right) * grown.x + glm::abs(up) * grown.y + glm::abs(c.heading) * grown.z;
         near = {mid - extent, mid + extent};
-        centreSlack = c.spread * glm::length(centre) + kCutSlack + 1e-5f * (1.f + reach);
+        centreSlack = c.spread * c.radius + slack;
     }
     auto test = [&](const engine::PhysicsWorld::TriggerView& t) {
         if (!t.bounds->Intersects(near)) return;

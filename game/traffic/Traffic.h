@@ -172,9 +172,9 @@ private:
         glm::vec3 half{0.f};
         float grow = 0;
     };
-    bool NominalPair(uint32_t id, uint32_t other, NominalRay& out) const;
-    bool MissesNearly(uint32_t id, uint32_t other) const;
-    bool MeetsSurely(uint32_t id, uint32_t other) const;
+    bool NominalPair(uint32_t id, uint32_t other, float slack, NominalRay& out) const;
+    bool MissesNearly(uint32_t id, uint32_t other, float slack) const;
+    bool MeetsSurely(uint32_t id, uint32_t other, float slack) const;
     template <class F>
     void ForEachCandidateOnLane(uint32_t id, F&& visit) const;
     template <class F>

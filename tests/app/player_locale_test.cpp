@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/resources/Resources.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +24,9 @@ struct GameRun {
 // One headless scenario run of the game under the given locale variables.
 GameRun RunUnder(const std::string& environment, const std::string& name) {
     const fs::path game = fs::path(LOOPWAY_BINARY_DIR) / "app" / "loopway";
-    const fs::path dir = fs::temp_directory_path() / ("loopway-locale-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    // A folder of this run's own: two suites on one machine never share it.
+    const engine::testing_support::TempDir folder("loopway-locale-" + name);
+    const fs::path& dir = folder.path();
     std::ofstream(dir / "script.txt") << "wait 1.5\npress ConsentYes\nadd-money 1234.5\nwait 0.25\n"
                                          "dump\n";
     const std::string command = "env " + environment + " '" + game.string() + "' --headless" +
@@ -42,7 +43,6 @@ GameRun RunUnder(const std::string& environment, const std::string& name) {
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line[0] == '{') run.dump = engine::Json::parse(line);
-    fs::remove_all(dir);
     return run;
 }
 
