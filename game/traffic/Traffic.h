@@ -113,7 +113,7 @@ private:
         float along = 0;                   // where it stands on `lane`, within the path's length
         glm::vec3 heading{0.f, 0.f, 1.f};  // what its exact rotation looks along there...
         float spread = 0;  // ...and how far the frame built from it can turn from that rotation
-        glm::vec3 right{1.f, 0.f, 0.f};  // the right side of looking along the chord
+        glm::vec3 right{1.f, 0.f, 0.f};  // the right side of looking along the heading
         uint32_t vertex = 0;             // its place on `lane`
         float t = 0;
         float reach = 0;       // how far from its position its ray can get
