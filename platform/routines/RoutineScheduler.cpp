@@ -28,6 +28,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     h.promise().scheduler = this;
     h.promise().id = id;
     entries_.push_back({id, h, &owner, &owner.gameObject()});
+    Count(entries_.back(), +1);
     Resume(h);
     if (IsRunning(id) || !HasEntry(id)) return RoutineHandle{HasEntry(id) ? id : 0};
     Stop(id);  // finished without waiting
@@ -42,6 +43,7 @@ uint64_t RoutineScheduler::StartChild(uint64_t parentId, Routine::Handle child) 
     child.promise().scheduler = this;
     child.promise().id = id;
     entries_.push_back({id, child, owner, object});
+    Count(entries_.back(), +1);
     Resume(child);
     if (HasEntry(id) && !IsRunning(id)) Stop(id);
     return id;
@@ -80,8 +82,28 @@ RoutineScheduler::Entry* RoutineScheduler::Find(uint64_t id) {
     return const_cast<Entry*>(std::as_const(*this).Find(id));
 }
 
+// How many live routines each owner and object has: stopping all of one that
+// has none (a trail switched off, say) needs no pass over every routine.
+void RoutineScheduler::Count(const Entry& e, int change) {
+    auto apply = [change](auto& counts, const auto* key) {
+        if (!key) return;
+        auto it = counts.find(key);
+        if (change > 0) {
+            if (it == counts.end()) it = counts.emplace(key, 0u).first;
+            ++it->second;
+        } else if (it != counts.end() && --it->second == 0) {
+            counts.erase(it);
+        }
+    };
+    apply(liveByOwner_, e.owner);
+    apply(liveByObject_, e.object);
+}
+
 void RoutineScheduler::Drop(Entry& e) {
-    if (e.handle) ++dropped_;
+    if (e.handle) {
+        ++dropped_;
+        Count(e, -1);
+    }
     e.handle = nullptr;
     e.owner = nullptr;
     e.object = nullptr;
@@ -113,12 +135,14 @@ void RoutineScheduler::Stop(uint64_t id) {
 }
 
 void RoutineScheduler::StopAllOf(const Component& owner) {
+    if (!liveByOwner_.contains(&owner)) return;
     for (size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].owner == &owner && entries_[i].handle) DestroyEntry(entries_[i]);
     CompactIfSparse();
 }
 
 void RoutineScheduler::StopAllOf(const GameObject& object) {
+    if (!liveByObject_.contains(&object)) return;
     for (size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].object == &object && entries_[i].handle) DestroyEntry(entries_[i]);
     CompactIfSparse();
@@ -255,6 +279,8 @@ void RoutineScheduler::Clear() {
         if (entries_[i].handle) DestroyEntry(entries_[i]);
     entries_.clear();
     dropped_ = 0;
+    liveByOwner_.clear();
+    liveByObject_.clear();
     delayed_.clear();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -74,6 +76,7 @@ private:
     Entry* Find(uint64_t id);
     const Entry* Find(uint64_t id) const;
     void Drop(Entry& e);
+    void Count(const Entry& e, int change);
     void DestroyEntry(Entry& e);
     void Compact();
     void CompactIfSparse();
@@ -81,6 +84,8 @@ private:
     const Clock& clock_;
     std::vector<Entry> entries_;
     size_t dropped_ = 0;  // entries without a handle, waiting for Compact
+    std::unordered_map<const Component*, uint32_t> liveByOwner_;  // entries with a handle
+    std::unordered_map<const GameObject*, uint32_t> liveByObject_;
     // The entry DestroyEntry is freeing: its promise's Forget has nothing to do.
     uint64_t destroying_ = 0;
     mutable uint64_t lookupVisits_ = 0;

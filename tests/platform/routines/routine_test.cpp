@@ -93,6 +93,44 @@ TEST(Routines, StopForGoodWhenTheirObjectIsDeactivatedButNotWhenTheComponentIsDi
     EXPECT_EQ(engine.routines().RunningCount(), 0u);
 }
 
+// Deactivating an object stops its routines and only its: whatever ran and
+// ended on it before, and whether they were started or awaited as children.
+TEST(Routines, DeactivatingStopsExactlyTheObjectsOwnRoutinesHoweverTheyCame) {
+    Engine engine;
+    auto& a = engine.CreateObject("a");
+    auto& b = engine.CreateObject("b");
+    auto& onA = a.AddComponent<Host>();
+    auto& onB = b.AddComponent<Host>();
+    std::vector<int> order;
+    double when = -1;
+    onA.StartCoroutine(SetAfter(0.1f, &when, &engine));  // ends on its own first
+    for (int i = 0; i < 10; ++i) engine.Tick(kFrame);
+    ASSERT_GE(when, 0.0);
+    int framesA = 0;
+    int framesB = 0;
+    onA.StartCoroutine(CountFrames(&framesA));
+    onA.StartCoroutine(Parent(&order));  // its child is the object's too
+    onB.StartCoroutine(CountFrames(&framesB));
+    b.SetActive(false);  // b's stop leaves a's alone
+    b.SetActive(true);
+    engine.Tick(kFrame);
+    EXPECT_EQ(framesA, 2);
+    EXPECT_EQ(framesB, 1);
+    a.SetActive(false);
+    for (int i = 0; i < 40; ++i) engine.Tick(kFrame);
+    EXPECT_EQ(framesA, 2);
+    EXPECT_EQ(order, (std::vector<int>{1})) << "the child and its parent stopped";
+    EXPECT_EQ(engine.routines().RunningCount(), 0u);
+    // Started again after all of them stopped, they stop again.
+    a.SetActive(true);
+    onA.StartCoroutine(CountFrames(&framesA));
+    engine.Tick(kFrame);
+    a.SetActive(false);
+    engine.Tick(kFrame);
+    EXPECT_EQ(framesA, 4);
+    EXPECT_EQ(engine.routines().RunningCount(), 0u);
+}
+
 TEST(Routines, CannotStartOnAnInactiveObject) {
     Engine engine;
     auto& obj = engine.CreateObject("host");
