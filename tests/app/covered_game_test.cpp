@@ -22,18 +22,16 @@
 #include "platform/ui/UISystem.h"
 #include "services/ServiceSdks.h"
 #include "services/ZorbelSdkManager.h"
+#include "tests/support/PlayedGame.h"
 
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
 using Placement = ZorbelSdkManager::RewardedPlacementName;
 
 // A game a few seconds in, past the tutorial, with three cars earning on the first road.
 // Adverts stay on screen until they are answered.
-class CoveredGame : public ::testing::Test {
+class CoveredGame : public ::testing::Test, public engine::testing_support::PlayedGame {
 public:
-    engine::HeadlessBackend backend{kFrame};
-    std::unique_ptr<GameSession> session;
     int rewards = 0;
 
     void SetUp() override {
@@ -48,32 +46,6 @@ public:
         engine::KeyValueStore& store = e().store();
         store.SetInt("isOnBoardingPlayed", 1);
         store.SetInt("EnteryGiftWait", 1);  // the drone is out from the start
-    }
-
-    engine::Engine& e() { return session->engine(); }
-
-    void Frames(int n) {
-        e().SetBackend(&backend);
-        for (int i = 0; i < n; ++i) {
-            backend.PumpEvents(e());
-            e().Tick(kFrame);
-        }
-        e().SetBackend(nullptr);
-    }
-    void Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
-
-    void TapAt(glm::vec2 p, int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            backend.QueueTap(p);
-            Frames(2);
-        }
-    }
-    glm::vec2 CentreOf(const std::string& button) {
-        engine::Button* b = e().ui().FindButton(button);
-        EXPECT_TRUE(b) << button;
-        if (!b) return {};
-        const engine::Rect r = engine::ScreenRectOf(b->gameObject());
-        return {r.x + 0.5f * r.width, r.y + 0.5f * r.height};
     }
 
     void StartPlaying() {

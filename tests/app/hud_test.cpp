@@ -32,18 +32,15 @@
 #include "platform/ui/UISystem.h"
 #include "services/ServiceSdks.h"
 #include "services/ZorbelSdkManager.h"
+#include "tests/support/PlayedGame.h"
 
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
 using Look = PurchaseButtonFace::Look;
 
 // A game on saved progress, in its game scene with the advert question answered.
-class Hud : public ::testing::Test {
+class Hud : public ::testing::Test, public engine::testing_support::PlayedGame {
 public:
-    engine::HeadlessBackend backend{kFrame};
-    std::unique_ptr<GameSession> session;
-
     void Start(const std::map<std::string, int>& ints, double money, const std::string& ads = "",
                bool answerConsent = true) {
         engine::Log::SetEchoToStderr(false);
@@ -61,27 +58,6 @@ public:
         ASSERT_NE(UIManager::Instance, nullptr);
     }
 
-    engine::Engine& e() { return session->engine(); }
-    void Frames(int n) {
-        e().SetBackend(&backend);
-        for (int i = 0; i < n; ++i) {
-            backend.PumpEvents(e());
-            e().Tick(kFrame);
-        }
-        e().SetBackend(nullptr);
-    }
-    void Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
-    void TapAt(glm::vec2 p) {
-        backend.QueueTap(p);
-        Frames(2);
-    }
-    glm::vec2 CentreOf(const std::string& button) {
-        engine::Button* b = e().ui().FindButton(button);
-        EXPECT_TRUE(b) << button;
-        if (!b) return {};
-        const engine::Rect r = engine::ScreenRectOf(b->gameObject());
-        return {r.x + 0.5f * r.width, r.y + 0.5f * r.height};
-    }
     PurchaseButtonFace* FaceOf(const std::string& button) {
         engine::Button* b = e().ui().FindButton(button);
         return b ? b->GetComponent<PurchaseButtonFace>() : nullptr;
