@@ -515,14 +515,24 @@ void Traffic::Update() {
 
 void Traffic::LookAheadAll() {
     SortLanes();
-    laneAlive_.resize(map_.lanes().size());
-    for (size_t i = 0; i < map_.lanes().size(); ++i)
-        laneAlive_[i] = map_.lanes()[i].path.get() != nullptr;
+    // How each lane places its cars this frame, read once per lane, not per car.
+    laneMoves_.resize(map_.lanes().size());
+    for (size_t i = 0; i < map_.lanes().size(); ++i) {
+        const LaneMap::Lane& lane = map_.lanes()[i];
+        const PathCreator* path = lane.path.get();
+        LaneMove& m = laneMoves_[i];
+        m.how = !path                                   ? LaneMove::kGone
+                : !path->hasPath()                      ? LaneMove::kStay
+                : !lane.vertices || lane.stretches == 0 ? LaneMove::kByTransform
+                                                        : LaneMove::kOnVertices;
+        m.vertices = m.how == LaneMove::kOnVertices ? lane.vertices : nullptr;
+    }
     movers_.clear();
     constexpr uint32_t kMover = kLive | kStarted | kCarCanFollow;
     for (uint32_t id = 0; id < cars_.size(); ++id) {
         const Car& c = cars_[id];
-        if ((c.flags & kMover) == kMover && c.path >= 0 && laneAlive_[static_cast<size_t>(c.path)])
+        if ((c.flags & kMover) == kMover && c.path >= 0 &&
+            laneMoves_[static_cast<size_t>(c.path)].how != LaneMove::kGone)
             movers_.push_back(id);
     }
     // Every ray first, against the poses the physics step saw; then every move.
@@ -546,17 +556,6 @@ void Traffic::MoveAll() {
     // A car's new place is a vertex or two on from its last: fetching that a
     // few cars ahead hides most of the wait for it.
     constexpr size_t kAhead = 8;
-    // How each lane places its cars this frame, read once per lane, not per car.
-    laneMoves_.resize(map_.lanes().size());
-    for (size_t i = 0; i < map_.lanes().size(); ++i) {
-        const LaneMap::Lane& lane = map_.lanes()[i];
-        const PathCreator* path = lane.path.get();
-        LaneMove& m = laneMoves_[i];
-        m.how = !path || !path->hasPath()               ? LaneMove::kStay
-                : !lane.vertices || lane.stretches == 0 ? LaneMove::kByTransform
-                                                        : LaneMove::kOnVertices;
-        m.vertices = m.how == LaneMove::kOnVertices ? lane.vertices : nullptr;
-    }
     for (size_t k = 0; k < movers_.size(); ++k) {
         if (k + kAhead < movers_.size()) {
             const Car& next = cars_[movers_[k + kAhead]];
@@ -843,7 +842,7 @@ void Traffic::Move(uint32_t id, float moveSpeed, float deltaSpeed, float dt) {
     else if (c.decision == kFollow)
         c.distance += deltaSpeed * dt;
     const LaneMove& lane = laneMoves_[static_cast<size_t>(c.path)];
-    if (lane.how == LaneMove::kStay) return;
+    if (lane.how == LaneMove::kGone || lane.how == LaneMove::kStay) return;
     if (lane.how == LaneMove::kByTransform || (c.flags & kTransformed) || !ScaleFits(c.scale)) {
         // Placed through its transform as any scene object; the next step reads it back.
         const PathCreator* path = map_.lanes()[static_cast<size_t>(c.path)].path.get();

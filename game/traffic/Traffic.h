@@ -210,12 +210,12 @@ private:
     std::vector<uint32_t> found_;                // scratch of one look-ahead
     std::vector<LaneMap::TriggerRef> touching_;  // scratch of one car's contacts
     std::vector<int32_t> unsorted_;              // lanes to sort
-    std::vector<uint8_t> laneAlive_;             // this frame: the lane's path still exists
     struct LaneMove {
-        enum How : uint8_t { kStay, kByTransform, kOnVertices } how = kStay;
+        // kGone: its path was destroyed; kStay: it has no path to place on.
+        enum How : uint8_t { kGone, kStay, kByTransform, kOnVertices } how = kGone;
         const engine::VertexPath* vertices = nullptr;  // kOnVertices only
     };
-    std::vector<LaneMove> laneMoves_;  // this frame's moves: how each lane places its cars
+    std::vector<LaneMove> laneMoves_;  // made with the frame's movers, read by their moves
     std::unordered_map<const engine::Collider*, uint32_t> bodies_;
     LaneMap map_;
     engine::PhysicsWorld* world_ = nullptr;
