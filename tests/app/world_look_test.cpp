@@ -81,6 +81,28 @@ protected:
         return box;
     }
 
+    // Every stage of the map, from the first two stations to all of them with
+    // the camera risen for each: each open station and the lock of the next one,
+    // as on the screen.
+    template <class F>
+    void ForEachStageStation(F&& check) {
+        auto* cameras = e().FindObjectOfType<CameraManager>();
+        ASSERT_NE(cameras, nullptr);
+        const auto& stations = session_->level().stations;
+        for (size_t open = 2; open <= stations.size(); ++open) {
+            const float height = CameraManager::kDefaultRigHeight +
+                                 CameraManager::kRigRisePerStation * static_cast<float>(open - 2);
+            glm::vec3 rig = cameras->transform().position();
+            cameras->transform().SetPosition({rig.x, height, rig.z});
+            Frames(1);
+            for (size_t i = 0; i < std::min(open + 1, stations.size()); ++i) {
+                SCOPED_TRACE(::testing::Message()
+                             << IDName(stations[i].id) << " with " << open << " stations open");
+                check(StationBox(stations[i].position, i < open));
+            }
+        }
+    }
+
     std::unique_ptr<GameSession> session_;
     engine::HeadlessBackend backend_;
 };
@@ -100,29 +122,16 @@ TEST_F(WorldLookTest, TheMapSitsBetweenTheHudBandsAndClearOfTheSideButtonsAsItGr
          {Configurations::Instance->feverModeButton, ui.cashMultiplierButton, ui.cashRewardButton})
         side.push_back(FullSizeRect(b->gameObject()));
 
-    auto* cameras = e().FindObjectOfType<CameraManager>();
-    ASSERT_NE(cameras, nullptr);
-    const auto& stations = session_->level().stations;
-    for (size_t open = 2; open <= stations.size(); ++open) {
-        const float height = CameraManager::kDefaultRigHeight +
-                             CameraManager::kRigRisePerStation * static_cast<float>(open - 2);
-        glm::vec3 rig = cameras->transform().position();
-        cameras->transform().SetPosition({rig.x, height, rig.z});
-        Frames(1);
-        for (size_t i = 0; i < std::min(open + 1, stations.size()); ++i) {
-            SCOPED_TRACE(::testing::Message()
-                         << IDName(stations[i].id) << " with " << open << " stations open");
-            const Box box = StationBox(stations[i].position, i < open);
-            EXPECT_GE(box.min.y, top);
-            EXPECT_LE(box.max.y, bottom);
-            EXPECT_GE(box.min.x, 0.f);
-            for (const engine::Rect& r : side) {
-                if (box.max.y > r.y && box.min.y < r.y + r.height) {
-                    EXPECT_LT(box.max.x, r.x) << "under an advert button";
-                }
+    ForEachStageStation([&](const Box& box) {
+        EXPECT_GE(box.min.y, top);
+        EXPECT_LE(box.max.y, bottom);
+        EXPECT_GE(box.min.x, 0.f);
+        for (const engine::Rect& r : side) {
+            if (box.max.y > r.y && box.min.y < r.y + r.height) {
+                EXPECT_LT(box.max.x, r.x) << "under an advert button";
             }
         }
-    }
+    });
 }
 
 // The drone wanders a band of its own: wherever it goes in it, it covers no
@@ -164,23 +173,10 @@ TEST_F(WorldLookTest, TheDroneWandersOffTheStationsAndTheHudAsTheMapGrows) {
         EXPECT_FALSE(overlaps(r.position(), r.position() + r.size())) << hud->name;
     }
 
-    auto* cameras = e().FindObjectOfType<CameraManager>();
-    ASSERT_NE(cameras, nullptr);
-    const auto& stations = session_->level().stations;
-    for (size_t open = 2; open <= stations.size(); ++open) {
-        const float height = CameraManager::kDefaultRigHeight +
-                             CameraManager::kRigRisePerStation * static_cast<float>(open - 2);
-        glm::vec3 rig = cameras->transform().position();
-        cameras->transform().SetPosition({rig.x, height, rig.z});
-        Frames(1);
-        for (size_t i = 0; i < std::min(open + 1, stations.size()); ++i) {
-            SCOPED_TRACE(::testing::Message()
-                         << IDName(stations[i].id) << " with " << open << " stations open");
-            const Box box = StationBox(stations[i].position, i < open);
-            EXPECT_FALSE(overlaps(box.min, box.max)) << "the drone's band reaches " << reach.max.y
-                                                     << ", the station's top is at " << box.min.y;
-        }
-    }
+    ForEachStageStation([&](const Box& box) {
+        EXPECT_FALSE(overlaps(box.min, box.max)) << "the drone's band reaches " << reach.max.y
+                                                 << ", the station's top is at " << box.min.y;
+    });
 }
 
 // Each piece of a road ends where the next begins, on the same line and

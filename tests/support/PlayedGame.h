@@ -24,15 +24,8 @@ struct PlayedGame {
     std::unique_ptr<GameSession> session;
 
     Engine& e() { return session->engine(); }
-    void Frames(int n) {
-        e().SetBackend(&backend);
-        for (int i = 0; i < n; ++i) {
-            backend.PumpEvents(e());
-            e().Tick(kFrame);
-        }
-        e().SetBackend(nullptr);
-    }
-    void Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
+    void Frames(int n) { RunFrames(e(), backend, n); }
+    void Seconds(float s) { RunSeconds(e(), backend, s); }
     void TapAt(glm::vec2 p, int times = 1) {
         for (int i = 0; i < times; ++i) {
             backend.QueueTap(p);
