@@ -125,7 +125,7 @@ private:
         uint16_t geometry = 0;
         uint8_t decision = kFree;
         uint8_t contacts = 0;                        // station volumes it touches
-        const engine::GameObject* object = nullptr;  // its own volumes touch it not
+        const engine::GameObject* object = nullptr;  // volumes on its own object are no contacts
     };
     // A car template's look-ahead point and box, shared by its copies.
     struct Geometry {
