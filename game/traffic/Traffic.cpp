@@ -40,10 +40,9 @@ bool IsIdentity(const engine::Transform& t) {
 }
 
 // Whether the segment from o along the unit d for `length` meets the box
-// (centre, rotation, half extents), its start inside counting too.
-bool SegmentMeetsBox(const glm::vec3& centre, const glm::mat3& axes, const glm::vec3& half,
+// (centre, the inverse of its rotation, half extents), its start inside counting too.
+bool SegmentMeetsBox(const glm::vec3& centre, const glm::mat3& inverse, const glm::vec3& half,
                      const glm::vec3& o, const glm::vec3& d, float length) {
-    const glm::mat3 inverse = glm::transpose(axes);
     const glm::vec3 lo = inverse * (o - centre);
     const glm::vec3 ld = inverse * d;
     float t0 = 0.f;
@@ -70,6 +69,24 @@ bool HoldsBall(const engine::ColliderShape& volume, const glm::vec3& p, float ra
     if (volume.kind == engine::ShapeKind::Sphere) return glm::length(d) + radius < volume.radius;
     for (int i = 0; i < 3; ++i)
         if (std::abs(glm::dot(d, volume.axes[i])) + radius >= volume.halfExtents[i]) return false;
+    return true;
+}
+
+// The right side of looking along the heading, in the frame VertexPath's
+// rotations have; none looking straight up or down.
+glm::vec3 RightOf(const glm::vec3& heading) {
+    const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), heading);
+    const float side = glm::length(right);
+    return side > 1e-6f ? right / side : glm::vec3(0.f);
+}
+
+// The frame of a car looking along its heading; false where it has none.
+bool FrameOf(const glm::vec3& heading, glm::mat3& frame) {
+    const glm::vec3 right = RightOf(heading);
+    if (right == glm::vec3(0.f)) return false;
+    frame[0] = right;
+    frame[1] = glm::cross(heading, right);
+    frame[2] = heading;
     return true;
 }
 
@@ -124,6 +141,7 @@ uint32_t Traffic::NewSlot() {
     }
     cars_.emplace_back();
     links_.emplace_back();
+    nominals_.emplace_back();
     return static_cast<uint32_t>(cars_.size() - 1);
 }
 
@@ -463,10 +481,6 @@ void Traffic::StandOnLane(uint32_t id, int32_t lane, const engine::VertexPath::P
     // are at hand; the rotation itself is made only if something needs it.
     c.heading = vertices.DirectionAt(place);
     c.spread = kFrameSpread;
-    // The frame VertexPath's rotations have; none looking straight up or down.
-    const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), c.heading);
-    const float side = glm::length(right);
-    c.right = side > 1e-6f ? right / side : glm::vec3(0.f);
 }
 
 void Traffic::MarkUnsorted(int32_t lane) {
@@ -515,10 +529,17 @@ void Traffic::Update() {
 
 void Traffic::LookAheadAll() {
     SortLanes();
+    if (++lookAheadPass_ == 0) {
+        for (Nominal& n : nominals_) n.frame = 0;
+        lookAheadPass_ = 1;
+    }
     // How each lane places its cars this frame, read once per lane, not per car.
     laneMoves_.resize(map_.lanes().size());
+    laneSpans_.resize(map_.lanes().size());
     for (size_t i = 0; i < map_.lanes().size(); ++i) {
         const LaneMap::Lane& lane = map_.lanes()[i];
+        laneSpans_[i] = lane.keys.empty() ? LaneSpan{kInfinity, -kInfinity}
+                                          : LaneSpan{lane.keys.front(), lane.keys.back()};
         const PathCreator* path = lane.path.get();
         LaneMove& m = laneMoves_[i];
         m.how = !path                                   ? LaneMove::kGone
@@ -583,11 +604,21 @@ void Traffic::LookAhead(uint32_t id) {
     found_.clear();
     if (ownPose && c.lane >= 0) {
         const float slack = kCutSlack + kCutSlackPerUnit * glm::length(c.position);
+        const Nominal* ray = nullptr;
         ForEachCandidateOnLane(id, [&](uint32_t j) {
             const Car& o = cars_[j];
             const glm::vec3 d = o.position - c.position;
             const float r = c.reach + o.radius + slack;
-            if (glm::dot(d, d) <= r * r) found_.push_back(j);
+            if (glm::dot(d, d) > r * r) return;
+            // The other box lies within its radius of its position however it is
+            // turned, and the exact ray within the spread of the nominal one: a car
+            // behind this one or beside its ray is passed over here.
+            if (!ray) ray = &NominalOf(id);
+            if (ray->turned &&
+                DistanceToSegment(o.position, ray->origin, ray->dir, CarMechanics::kLookAhead) >
+                    o.radius + c.spread * c.reach + slack)
+                return;
+            found_.push_back(j);
         });
         if (found_.empty() && !solids) {
             c.decision = kFree;
@@ -670,61 +701,55 @@ void Traffic::LookAhead(uint32_t id) {
     c.decision = nearest == kInfinity ? kFree : nearestIsCar ? kFollow : kStand;
 }
 
-namespace {
-
-// The frame of a car looking along its chord; false where it has none.
-bool FrameOf(const glm::vec3& heading, const glm::vec3& right, glm::mat3& frame) {
-    if (right == glm::vec3(0.f)) return false;
-    frame[0] = right;
-    frame[1] = glm::cross(heading, right);
-    frame[2] = heading;
-    return true;
-}
-
-}  // namespace
-
-// The ray and the other car's box with both cars turned as their headings
-// say, and how far the exact rotations can move either away from that, with
-// `slack` for the rounding of the exact tests.
-bool Traffic::NominalPair(uint32_t id, uint32_t j, float slack, NominalRay& out) const {
+// A car's ray and box with the car turned as its heading says, made once per
+// look-ahead pass: a car is weighed in pairs as a looker and as the one looked at.
+const Traffic::Nominal& Traffic::NominalOf(uint32_t id) {
+    Nominal& n = nominals_[id];
+    if (n.frame == lookAheadPass_) return n;
+    n.frame = lookAheadPass_;
     const Car& c = cars_[id];
-    const Car& o = cars_[j];
-    glm::mat3 q;
-    if (o.lane < 0 || !FrameOf(c.heading, c.right, q) || !FrameOf(o.heading, o.right, out.axes))
-        return false;
-    const Geometry& mine = GeometryOf(c);
-    const Geometry& theirs = GeometryOf(o);
-    const glm::vec3 eye = c.scale * mine.eye;
-    const glm::vec3 centre = o.scale * theirs.boxCenter;
-    out.half = glm::abs(o.scale * theirs.boxSize * 0.5f);
-    // A car on a lane reaches |eye| + the look-ahead and its box |centre| + |half|.
-    out.grow = c.spread * c.reach + o.spread * o.radius + slack;
-    out.centre = out.axes * centre + o.position;
-    out.origin = q * eye + c.position;
-    out.dir = q * mine.forward;
-    return true;
+    glm::mat3 frame;
+    n.turned = c.lane >= 0 && FrameOf(c.heading, frame);
+    if (!n.turned) return n;
+    const Geometry& g = GeometryOf(c);
+    n.origin = frame * (c.scale * g.eye) + c.position;
+    n.dir = frame * g.forward;
+    n.toBox = glm::transpose(frame);
+    n.centre = frame * (c.scale * g.boxCenter) + c.position;
+    n.half = glm::abs(c.scale * g.boxSize * 0.5f);
+    return n;
 }
 
-bool Traffic::MissesNearly(uint32_t id, uint32_t j, float slack) const {
-    NominalRay n;
-    if (!NominalPair(id, j, slack, n)) return false;
-    return !SegmentMeetsBox(n.centre, n.axes, n.half + glm::vec3(n.grow), n.origin, n.dir,
+// A car on a lane reaches |eye| + the look-ahead and its box |centre| + |half|.
+float Traffic::NominalGrow(uint32_t id, uint32_t j, float slack) const {
+    return cars_[id].spread * cars_[id].reach + cars_[j].spread * cars_[j].radius + slack;
+}
+
+bool Traffic::MissesNearly(uint32_t id, uint32_t j, float slack) {
+    const Nominal& ray = NominalOf(id);
+    const Nominal& box = NominalOf(j);
+    if (!ray.turned || !box.turned) return false;
+    const float grow = NominalGrow(id, j, slack);
+    return !SegmentMeetsBox(box.centre, box.toBox, box.half + glm::vec3(grow), ray.origin, ray.dir,
                             CarMechanics::kLookAhead);
 }
 
 // The other side of the same bound: the nominal ray starts outside the box
 // grown by how far the poses can move and runs into the box shrunk by as much,
 // so the exact ray starts outside the exact box and runs into it.
-bool Traffic::MeetsSurely(uint32_t id, uint32_t j, float slack) const {
-    NominalRay n;
-    if (!NominalPair(id, j, slack, n)) return false;
-    const glm::vec3 shrunk = n.half - glm::vec3(n.grow);
-    if (!std::isfinite(n.grow) || !engine::AllFinite(n.origin) || !engine::AllFinite(n.dir) ||
-        !engine::AllFinite(n.centre) || glm::any(glm::lessThanEqual(shrunk, glm::vec3(0.f))))
+bool Traffic::MeetsSurely(uint32_t id, uint32_t j, float slack) {
+    const Nominal& ray = NominalOf(id);
+    const Nominal& box = NominalOf(j);
+    if (!ray.turned || !box.turned) return false;
+    const float grow = NominalGrow(id, j, slack);
+    const glm::vec3 shrunk = box.half - glm::vec3(grow);
+    if (!std::isfinite(grow) || !engine::AllFinite(ray.origin) || !engine::AllFinite(ray.dir) ||
+        !engine::AllFinite(box.centre) || glm::any(glm::lessThanEqual(shrunk, glm::vec3(0.f))))
         return false;
-    const glm::vec3 start = glm::transpose(n.axes) * (n.origin - n.centre);
-    if (glm::all(glm::lessThanEqual(glm::abs(start), n.half + glm::vec3(n.grow)))) return false;
-    return SegmentMeetsBox(n.centre, n.axes, shrunk, n.origin, n.dir, CarMechanics::kLookAhead);
+    const glm::vec3 start = box.toBox * (ray.origin - box.centre);
+    if (glm::all(glm::lessThanEqual(glm::abs(start), box.half + glm::vec3(grow)))) return false;
+    return SegmentMeetsBox(box.centre, box.toBox, shrunk, ray.origin, ray.dir,
+                           CarMechanics::kLookAhead);
 }
 
 // Whom a car standing on a lane may see: the cars near it along its lane, the
@@ -744,10 +769,10 @@ void Traffic::ForEachCandidateOnLane(uint32_t id, F&& visit) const {
         consider(lane.cars[k]);
     const uint32_t here = map_.StretchOf(lane, c.along);
     for (const LaneMap::Range* r = map_.RangesBegin(here); r != map_.RangesEnd(here); ++r) {
-        const LaneMap::Lane& other = map_.lanes()[static_cast<size_t>(r->lane)];
         // Most linked stretches hold no car: no search for those.
-        if (other.keys.empty() || other.keys.back() < r->from || other.keys.front() >= r->to)
-            continue;
+        const LaneSpan& span = laneSpans_[static_cast<size_t>(r->lane)];
+        if (span.last < r->from || span.first >= r->to) continue;
+        const LaneMap::Lane& other = map_.lanes()[static_cast<size_t>(r->lane)];
         auto k = static_cast<size_t>(
             std::lower_bound(other.keys.begin(), other.keys.end(), r->from) - other.keys.begin());
         if (r->lane == c.lane) {
@@ -925,7 +950,8 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
     // ball holds the centre, so the world's test finds the boxes overlapping.
     glm::vec3 mid{0.f};
     float centreSlack = kInfinity;
-    if (c.lane >= 0 && c.right != glm::vec3(0.f)) {
+    const glm::vec3 right = c.lane >= 0 ? RightOf(c.heading) : glm::vec3(0.f);
+    if (right != glm::vec3(0.f)) {
         const Geometry& g = GeometryOf(c);
         const glm::vec3 centre = c.scale * g.boxCenter;
         const glm::vec3 half = glm::abs(c.scale * g.boxSize * 0.5f);
@@ -934,10 +960,10 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
         const float reach = glm::length(c.position) + c.radius;
         const float slack = kCutSlack + 1e-5f * (1.f + reach);
         const glm::vec3 grown = half + glm::vec3(c.spread * c.radius + slack);
-        const glm::vec3 up = glm::cross(c.heading, c.right);
-        mid = c.position + c.right * centre.x + up * centre.y + c.heading * centre.z;
+        const glm::vec3 up = glm::cross(c.heading, right);
+        mid = c.position + right * centre.x + up * centre.y + c.heading * centre.z;
         const glm::vec3 extent =
-            glm::abs(c.right) * grown.x + glm::abs(up) * grown.y + glm::abs(c.heading) * grown.z;
+            glm::abs(right) * grown.x + glm::abs(up) * grown.y + glm::abs(c.heading) * grown.z;
         near = {mid - extent, mid + extent};
         centreSlack = c.spread * c.radius + slack;
     }

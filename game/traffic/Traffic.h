@@ -112,9 +112,8 @@ private:
         int32_t lane = -1;                 // the lane whose point it stands on; -1 anywhere else
         float along = 0;                   // where it stands on `lane`, within the path's length
         glm::vec3 heading{0.f, 0.f, 1.f};  // what its exact rotation looks along there...
-        float spread = 0;  // ...and how far the frame built from it can turn from that rotation
-        glm::vec3 right{1.f, 0.f, 0.f};  // the right side of looking along the heading
-        uint32_t vertex = 0;             // its place on `lane`
+        float spread = 0;     // ...and how far the frame built from it can turn from that rotation
+        uint32_t vertex = 0;  // its place on `lane`
         float t = 0;
         float reach = 0;       // how far from its position its ray can get
         glm::vec3 scale{1.f};  // lossy scale
@@ -164,17 +163,23 @@ private:
     void SortLanes();
 
     void LookAhead(uint32_t id);
-    struct NominalRay {
+    // A car on a lane turned as its heading says: its ray and its box, made
+    // once a frame for every pair the look-ahead's cuts weigh it in.
+    struct Nominal {
+        uint32_t frame = 0;   // the look-ahead pass it was made in
+        bool turned = false;  // false: no frame looks along its heading
         glm::vec3 origin{0.f};
         glm::vec3 dir{0.f};
-        glm::mat3 axes{1.f};  // of the other car's box
+        glm::mat3 toBox{1.f};  // the inverse of the box's rotation
         glm::vec3 centre{0.f};
         glm::vec3 half{0.f};
-        float grow = 0;
     };
-    bool NominalPair(uint32_t id, uint32_t other, float slack, NominalRay& out) const;
-    bool MissesNearly(uint32_t id, uint32_t other, float slack) const;
-    bool MeetsSurely(uint32_t id, uint32_t other, float slack) const;
+    const Nominal& NominalOf(uint32_t id);
+    // How far the exact ray of `id` and the exact box of `other` can lie from
+    // their nominal ones, with `slack` for the rounding of the exact tests.
+    float NominalGrow(uint32_t id, uint32_t other, float slack) const;
+    bool MissesNearly(uint32_t id, uint32_t other, float slack);
+    bool MeetsSurely(uint32_t id, uint32_t other, float slack);
     template <class F>
     void ForEachCandidateOnLane(uint32_t id, F&& visit) const;
     template <class F>
@@ -207,6 +212,8 @@ private:
     float freeRadius_ = 0;
     std::vector<uint32_t> dirty_;  // cars whose transforms others changed since the last step
     std::vector<uint32_t> movers_;
+    std::vector<Nominal> nominals_;  // by car
+    uint32_t lookAheadPass_ = 0;
     std::vector<uint32_t> found_;                // scratch of one look-ahead
     std::vector<LaneMap::TriggerRef> touching_;  // scratch of one car's contacts
     std::vector<int32_t> unsorted_;              // lanes to sort
@@ -216,6 +223,12 @@ private:
         const engine::VertexPath* vertices = nullptr;  // kOnVertices only
     };
     std::vector<LaneMove> laneMoves_;  // made with the frame's movers, read by their moves
+    // Where each lane's first and last cars stand, for the look-ahead's searches.
+    struct LaneSpan {
+        float first;
+        float last;
+    };
+    std::vector<LaneSpan> laneSpans_;
     std::unordered_map<const engine::Collider*, uint32_t> bodies_;
     LaneMap map_;
     engine::PhysicsWorld* world_ = nullptr;
