@@ -361,7 +361,9 @@ const engine::ColliderShape& Traffic::ShapeOf(uint32_t id) {
     } else if ((c.flags & kTransformed) || c.lane < 0) {
         l.shape = l.body->worldShape();
     } else {
-        l.shape = BoxOnLane(c);
+        // The rotation is kept while the car stands still: a car shrinking at a
+        // station is measured again every frame.
+        l.shape = BoxOnLane(c, RotationOf(id));
     }
     c.flags |= kShape;
     return l.shape;
@@ -370,7 +372,10 @@ const engine::ColliderShape& Traffic::ShapeOf(uint32_t id) {
 // A car on a lane, turned as it stands there: its box as the world measures
 // it, made from the car's own record alone.
 engine::ColliderShape Traffic::BoxOnLane(const Car& c) const {
-    const glm::quat rotation = engine::VertexPath::LookingAlong(c.heading);
+    return BoxOnLane(c, engine::VertexPath::LookingAlong(c.heading));
+}
+
+engine::ColliderShape Traffic::BoxOnLane(const Car& c, const glm::quat& rotation) const {
     const Geometry& g = GeometryOf(c);
     return engine::ColliderShape::Box(rotation * (c.scale * g.boxCenter) + c.position,
                                       glm::mat3_cast(glm::normalize(rotation)),
@@ -943,6 +948,22 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
         stretch = map_.StretchOf(map_.lanes()[static_cast<size_t>(c.lane)], c.along);
         if (!map_.NearTrigger(stretch) && c.contacts == 0) return;
     }
+    // The slack of the world's padding of the bounds it compares: 1e-5 of their
+    // coordinates. (On a lane, the radius is |centre| + |half|.)
+    const float slack = kCutSlack + 1e-5f * (1.f + glm::length(c.position) + c.radius);
+    // Touching none, and its box, however turned, keeps off the bounds of every
+    // volume near its stretch: it touches none still.
+    if (c.lane >= 0 && c.contacts == 0) {
+        const glm::vec3 ball(c.radius + 2.f * (c.spread * c.radius + slack));
+        const engine::Bounds around{c.position - ball, c.position + ball};
+        bool close = false;
+        for (auto* t = map_.TriggersBegin(stretch); t != map_.TriggersEnd(stretch) && !close; ++t)
+            close = t->bounds.Intersects(around);
+        if (!close) {
+            c.flags |= kContactsKnown;
+            return;
+        }
+    }
     // A box turned along its heading and grown by how far the exact rotation can
     // turn it: a volume its bounds miss, the exact box misses too.
     engine::Bounds near{glm::vec3(-kInfinity), glm::vec3(kInfinity)};
@@ -955,10 +976,6 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
         const Geometry& g = GeometryOf(c);
         const glm::vec3 centre = c.scale * g.boxCenter;
         const glm::vec3 half = glm::abs(c.scale * g.boxSize * 0.5f);
-        // The world pads the bounds it compares by 1e-5 of their coordinates; so does this.
-        // (On a lane, the radius is |centre| + |half|.)
-        const float reach = glm::length(c.position) + c.radius;
-        const float slack = kCutSlack + 1e-5f * (1.f + reach);
         const glm::vec3 grown = half + glm::vec3(c.spread * c.radius + slack);
         const glm::vec3 up = glm::cross(c.heading, right);
         mid = c.position + right * centre.x + up * centre.y + c.heading * centre.z;

@@ -159,6 +159,7 @@ private:
     const glm::quat& RotationOf(uint32_t id);
     const engine::ColliderShape& ShapeOf(uint32_t id);
     engine::ColliderShape BoxOnLane(const Car& c) const;
+    engine::ColliderShape BoxOnLane(const Car& c, const glm::quat& rotation) const;
     void ApplyDirty();
     void SortLanes();
 
