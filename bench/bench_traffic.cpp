@@ -222,6 +222,7 @@ BENCHMARK(BM_LookAhead)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicro
 // The physics step of each whole frame while the cars drive.
 void BM_PhysicsStep(benchmark::State& state) {
     TrafficMap map(static_cast<int>(state.range(0)));
+    map.engine.physics().SetTimeSteps(true);
     for (auto _ : state) {
         map.engine.Tick(kFrame);
         state.SetIterationTime(map.engine.physics().lastStepSeconds());

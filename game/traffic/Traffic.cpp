@@ -90,10 +90,16 @@ bool FrameOf(const glm::vec3& heading, glm::mat3& frame) {
     return true;
 }
 
-// Distance from p to the segment from a along the unit u for `length`.
-float DistanceToSegment(const glm::vec3& p, const glm::vec3& a, const glm::vec3& u, float length) {
+// Distance from p to the segment from a along the unit u for `length`, and its square.
+float SquaredDistanceToSegment(const glm::vec3& p, const glm::vec3& a, const glm::vec3& u,
+                               float length) {
     const float along = std::clamp(glm::dot(p - a, u), 0.f, length);
-    return glm::length(p - (a + along * u));
+    const glm::vec3 off = p - (a + along * u);
+    return glm::dot(off, off);
+}
+
+float DistanceToSegment(const glm::vec3& p, const glm::vec3& a, const glm::vec3& u, float length) {
+    return std::sqrt(SquaredDistanceToSegment(p, a, u, length));
 }
 
 }  // namespace
@@ -535,7 +541,7 @@ void Traffic::Update() {
 void Traffic::LookAheadAll() {
     SortLanes();
     if (++lookAheadPass_ == 0) {
-        for (Nominal& n : nominals_) n.frame = 0;
+        for (Nominal& n : nominals_) n.frame = n.box = 0;
         lookAheadPass_ = 1;
     }
     // How each lane places its cars this frame, read once per lane, not per car.
@@ -619,9 +625,9 @@ void Traffic::LookAhead(uint32_t id) {
             // turned, and the exact ray within the spread of the nominal one: a car
             // behind this one or beside its ray is passed over here.
             if (!ray) ray = &NominalOf(id);
-            if (ray->turned &&
-                DistanceToSegment(o.position, ray->origin, ray->dir, CarMechanics::kLookAhead) >
-                    o.radius + c.spread * c.reach + slack)
+            const float clear = o.radius + c.spread * c.reach + slack;
+            if (ray->turned && SquaredDistanceToSegment(o.position, ray->origin, ray->dir,
+                                                        CarMechanics::kLookAhead) > clear * clear)
                 return;
             found_.push_back(j);
         });
@@ -713,14 +719,24 @@ const Traffic::Nominal& Traffic::NominalOf(uint32_t id) {
     if (n.frame == lookAheadPass_) return n;
     n.frame = lookAheadPass_;
     const Car& c = cars_[id];
-    glm::mat3 frame;
-    n.turned = c.lane >= 0 && FrameOf(c.heading, frame);
+    n.turned = c.lane >= 0 && FrameOf(c.heading, n.axes);
     if (!n.turned) return n;
     const Geometry& g = GeometryOf(c);
-    n.origin = frame * (c.scale * g.eye) + c.position;
-    n.dir = frame * g.forward;
-    n.toBox = glm::transpose(frame);
-    n.centre = frame * (c.scale * g.boxCenter) + c.position;
+    n.origin = n.axes * (c.scale * g.eye) + c.position;
+    n.dir = n.axes * g.forward;
+    return n;
+}
+
+// Its box only when some ray comes near it.
+const Traffic::Nominal& Traffic::NominalBoxOf(uint32_t id) {
+    Nominal& n = nominals_[id];
+    NominalOf(id);
+    if (n.box == lookAheadPass_ || !n.turned) return n;
+    n.box = lookAheadPass_;
+    const Car& c = cars_[id];
+    const Geometry& g = GeometryOf(c);
+    n.toBox = glm::transpose(n.axes);
+    n.centre = n.axes * (c.scale * g.boxCenter) + c.position;
     n.half = glm::abs(c.scale * g.boxSize * 0.5f);
     return n;
 }
@@ -732,7 +748,7 @@ float Traffic::NominalGrow(uint32_t id, uint32_t j, float slack) const {
 
 bool Traffic::MissesNearly(uint32_t id, uint32_t j, float slack) {
     const Nominal& ray = NominalOf(id);
-    const Nominal& box = NominalOf(j);
+    const Nominal& box = NominalBoxOf(j);
     if (!ray.turned || !box.turned) return false;
     const float grow = NominalGrow(id, j, slack);
     return !SegmentMeetsBox(box.centre, box.toBox, box.half + glm::vec3(grow), ray.origin, ray.dir,
@@ -744,7 +760,7 @@ bool Traffic::MissesNearly(uint32_t id, uint32_t j, float slack) {
 // so the exact ray starts outside the exact box and runs into it.
 bool Traffic::MeetsSurely(uint32_t id, uint32_t j, float slack) {
     const Nominal& ray = NominalOf(id);
-    const Nominal& box = NominalOf(j);
+    const Nominal& box = NominalBoxOf(j);
     if (!ray.turned || !box.turned) return false;
     const float grow = NominalGrow(id, j, slack);
     const glm::vec3 shrunk = box.half - glm::vec3(grow);

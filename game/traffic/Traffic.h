@@ -167,8 +167,10 @@ private:
     // A car on a lane turned as its heading says: its ray and its box, made
     // once a frame for every pair the look-ahead's cuts weigh it in.
     struct Nominal {
-        uint32_t frame = 0;   // the look-ahead pass it was made in
+        uint32_t frame = 0;   // the look-ahead pass its frame and ray were made in
+        uint32_t box = 0;     // and its box
         bool turned = false;  // false: no frame looks along its heading
+        glm::mat3 axes{1.f};
         glm::vec3 origin{0.f};
         glm::vec3 dir{0.f};
         glm::mat3 toBox{1.f};  // the inverse of the box's rotation
@@ -176,6 +178,7 @@ private:
         glm::vec3 half{0.f};
     };
     const Nominal& NominalOf(uint32_t id);
+    const Nominal& NominalBoxOf(uint32_t id);
     // How far the exact ray of `id` and the exact box of `other` can lie from
     // their nominal ones, with `slack` for the rounding of the exact tests.
     float NominalGrow(uint32_t id, uint32_t other, float slack) const;

@@ -278,7 +278,8 @@ void PhysicsWorld::Step() {
         return;
     }
     stepping_ = true;
-    const auto started = std::chrono::steady_clock::now();
+    const auto started =
+        timeSteps_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     Snapshot();
     // Where nothing joined, left, moved or changed, the contacts are those of the last step.
     const bool contactsMayChange = contactsMayChange_;
@@ -291,8 +292,9 @@ void PhysicsWorld::Step() {
     else
         events_.clear();
     MergeOutsideEvents();
-    lastStepSeconds_ =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (timeSteps_)
+        lastStepSeconds_ =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     Deliver();
     stepping_ = false;
 }

@@ -63,8 +63,10 @@ public:
     // changed since the last step are measured and re-filed again.
     void Step();
     // How long the last Step took to measure and find contacts, outside bodies
-    // included, its trigger callbacks (game work) not.
+    // included, its trigger callbacks (game work) not; 0 unless steps are timed
+    // (a benchmark's wish: the clock is read twice a step).
     double lastStepSeconds() const { return lastStepSeconds_; }
+    void SetTimeSteps(bool on) { timeSteps_ = on; }
     // Drops every collider and every trigger contact.
     void Clear();
     // Reads every collider's placement again without delivering triggers.
@@ -225,6 +227,7 @@ private:
     uint64_t triggerVersion_ = 0;
     bool contactsMayChange_ = true;
     double lastStepSeconds_ = 0;
+    bool timeSteps_ = false;
     int solidLayers_ = 0;
     uint32_t nextSerial_ = 0;
     bool stepping_ = false;
