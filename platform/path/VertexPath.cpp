@@ -229,6 +229,9 @@ float VertexPath::GetDistance(int i) const {
 
 // Maps any distance onto [0, length]. fmod keeps huge distances exact and cheap.
 float VertexPath::OnPath(float d, EndOfPath end) const {
+    // Already on the path: what every end rule leaves as it is (fmod of a
+    // distance below the length is that distance, exactly).
+    if (d >= 0.0f && d < length_) return d;
     if (std::isnan(d) || !(length_ > 0.0f)) return 0.0f;
     if (end == EndOfPath::Stop) return std::clamp(d, 0.0f, length_);
     if (!std::isfinite(d)) return 0.0f;
