@@ -987,22 +987,35 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
     // ball holds the centre, so the world's test finds the boxes overlapping.
     glm::vec3 mid{0.f};
     float centreSlack = kInfinity;
-    const glm::vec3 right = c.lane >= 0 ? RightOf(c.heading) : glm::vec3(0.f);
-    if (right != glm::vec3(0.f)) {
+    // The box turned along the heading, which the exact box keeps within
+    // centreSlack of, point by point.
+    glm::mat3 frame{1.f};
+    glm::vec3 half{0.f};
+    const bool turned = c.lane >= 0 && FrameOf(c.heading, frame);
+    if (turned) {
         const Geometry& g = GeometryOf(c);
         const glm::vec3 centre = c.scale * g.boxCenter;
-        const glm::vec3 half = glm::abs(c.scale * g.boxSize * 0.5f);
+        half = glm::abs(c.scale * g.boxSize * 0.5f);
         const glm::vec3 grown = half + glm::vec3(c.spread * c.radius + slack);
-        const glm::vec3 up = glm::cross(c.heading, right);
-        mid = c.position + right * centre.x + up * centre.y + c.heading * centre.z;
-        const glm::vec3 extent =
-            glm::abs(right) * grown.x + glm::abs(up) * grown.y + glm::abs(c.heading) * grown.z;
+        mid = c.position + frame * centre;
+        const glm::vec3 extent = glm::abs(frame[0]) * grown.x + glm::abs(frame[1]) * grown.y +
+                                 glm::abs(frame[2]) * grown.z;
         near = {mid - extent, mid + extent};
         centreSlack = c.spread * c.radius + slack;
     }
+    // A point of the box that a volume holds with that ball around it is a point
+    // both exact shapes share: the centre first, then the one nearest the
+    // volume's centre (a car at a volume's edge, shrinking as it stops there).
+    auto surelyTouches = [&](const engine::ColliderShape& volume) {
+        if (HoldsBall(volume, mid, centreSlack)) return true;
+        if (!turned) return false;
+        const glm::vec3 local =
+            glm::clamp(glm::transpose(frame) * (volume.center - mid), -half, half);
+        return HoldsBall(volume, mid + frame * local, centreSlack);
+    };
     auto test = [&](const engine::PhysicsWorld::TriggerView& t) {
         if (!t.bounds->Intersects(near)) return;
-        if (!HoldsBall(*t.shape, mid, centreSlack)) {
+        if (!surelyTouches(*t.shape)) {
             const engine::ColliderShape& shape = ShapeOf(id);
             if (!shape.IsFinite()) return;
             if (!t.bounds->Intersects(engine::PhysicsWorld::LooseBounds(shape))) return;
