@@ -75,8 +75,9 @@ bool HoldsBall(const engine::ColliderShape& volume, const glm::vec3& p, float ra
 // The right side of looking along the heading, in the frame VertexPath's
 // rotations have; none looking straight up or down.
 glm::vec3 RightOf(const glm::vec3& heading) {
-    const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), heading);
-    const float side = glm::length(right);
+    // up × heading, written out: (heading.z, 0, -heading.x).
+    const glm::vec3 right(heading.z, 0.f, -heading.x);
+    const float side = std::sqrt(heading.z * heading.z + heading.x * heading.x);
     return side > 1e-6f ? right / side : glm::vec3(0.f);
 }
 
@@ -295,6 +296,7 @@ void Traffic::ReadGeometry(uint32_t id) {
         g.eye = car.RaycastPoint->localPosition();
         g.eyeRotation = car.RaycastPoint->localRotation();
         g.forward = g.eyeRotation * glm::vec3(0, 0, 1);
+        g.rayBack = std::min(0.f, g.eye.z) + std::min(0.f, CarMechanics::kLookAhead * g.forward.z);
     }
     if (box) {
         g.boxCenter = box->center;
@@ -624,8 +626,9 @@ void Traffic::LookAhead(uint32_t id) {
             // The other box lies within its radius of its position however it is
             // turned, and the exact ray within the spread of the nominal one: a car
             // behind this one or beside its ray is passed over here.
-            if (!ray) ray = &NominalOf(id);
             const float clear = o.radius + c.spread * c.reach + slack;
+            if (glm::dot(d, c.heading) + clear < GeometryOf(c).rayBack) return;
+            if (!ray) ray = &NominalOf(id);
             if (ray->turned && SquaredDistanceToSegment(o.position, ray->origin, ray->dir,
                                                         CarMechanics::kLookAhead) > clear * clear)
                 return;

@@ -131,6 +131,8 @@ private:
         glm::vec3 eye{0.f};  // local to the car
         glm::quat eyeRotation{1.f, 0.f, 0.f, 0.f};
         glm::vec3 forward{0.f, 0.f, 1.f};  // the ray, in the car's frame
+        // How far behind the car, along its heading, its ray can get at a scale from 0 to 1.
+        float rayBack = 0;
         glm::vec3 boxCenter{0.f};
         glm::vec3 boxSize{0.f};
         bool operator==(const Geometry&) const = default;
