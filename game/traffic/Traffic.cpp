@@ -40,11 +40,12 @@ bool IsIdentity(const engine::Transform& t) {
 }
 
 // Whether the segment from o along the unit d for `length` meets the box
-// (centre, the inverse of its rotation, half extents), its start inside counting too.
-bool SegmentMeetsBox(const glm::vec3& centre, const glm::mat3& inverse, const glm::vec3& half,
+// (centre, rotation, half extents), its start inside counting too.
+bool SegmentMeetsBox(const glm::vec3& centre, const glm::mat3& axes, const glm::vec3& half,
                      const glm::vec3& o, const glm::vec3& d, float length) {
-    const glm::vec3 lo = inverse * (o - centre);
-    const glm::vec3 ld = inverse * d;
+    // Into the box's frame: the rotation's inverse is its transpose.
+    const glm::vec3 lo = (o - centre) * axes;
+    const glm::vec3 ld = d * axes;
     float t0 = 0.f;
     float t1 = length;
     for (int a = 0; a < 3; ++a) {
@@ -738,7 +739,6 @@ const Traffic::Nominal& Traffic::NominalBoxOf(uint32_t id) {
     n.box = lookAheadPass_;
     const Car& c = cars_[id];
     const Geometry& g = GeometryOf(c);
-    n.toBox = glm::transpose(n.axes);
     n.centre = n.axes * (c.scale * g.boxCenter) + c.position;
     n.half = glm::abs(c.scale * g.boxSize * 0.5f);
     return n;
@@ -754,7 +754,7 @@ bool Traffic::MissesNearly(uint32_t id, uint32_t j, float slack) {
     const Nominal& box = NominalBoxOf(j);
     if (!ray.turned || !box.turned) return false;
     const float grow = NominalGrow(id, j, slack);
-    return !SegmentMeetsBox(box.centre, box.toBox, box.half + glm::vec3(grow), ray.origin, ray.dir,
+    return !SegmentMeetsBox(box.centre, box.axes, box.half + glm::vec3(grow), ray.origin, ray.dir,
                             CarMechanics::kLookAhead);
 }
 
@@ -770,9 +770,9 @@ bool Traffic::MeetsSurely(uint32_t id, uint32_t j, float slack) {
     if (!std::isfinite(grow) || !engine::AllFinite(ray.origin) || !engine::AllFinite(ray.dir) ||
         !engine::AllFinite(box.centre) || glm::any(glm::lessThanEqual(shrunk, glm::vec3(0.f))))
         return false;
-    const glm::vec3 start = box.toBox * (ray.origin - box.centre);
+    const glm::vec3 start = (ray.origin - box.centre) * box.axes;
     if (glm::all(glm::lessThanEqual(glm::abs(start), box.half + glm::vec3(grow)))) return false;
-    return SegmentMeetsBox(box.centre, box.toBox, shrunk, ray.origin, ray.dir,
+    return SegmentMeetsBox(box.centre, box.axes, shrunk, ray.origin, ray.dir,
                            CarMechanics::kLookAhead);
 }
 

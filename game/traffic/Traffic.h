@@ -175,7 +175,6 @@ private:
         glm::mat3 axes{1.f};
         glm::vec3 origin{0.f};
         glm::vec3 dir{0.f};
-        glm::mat3 toBox{1.f};  // the inverse of the box's rotation
         glm::vec3 centre{0.f};
         glm::vec3 half{0.f};
     };
