@@ -938,9 +938,10 @@ void Traffic::StepBodies(engine::PhysicsWorld& world,
         for (Car& c : cars_) c.flags &= ~kContactsKnown;
     }
     const size_t first = events.size();
+    // Neither the box nor any volume changed since the last step: nor did its contacts.
+    constexpr uint32_t kLooked = kLive | kHasBody | kContactsKnown;
     for (uint32_t id = 0; id < cars_.size(); ++id)
-        if ((cars_[id].flags & (kLive | kHasBody)) == (kLive | kHasBody))
-            FindContacts(id, world, events);
+        if ((cars_[id].flags & kLooked) == (kLive | kHasBody)) FindContacts(id, world, events);
     std::stable_sort(events.begin() + static_cast<std::ptrdiff_t>(first), events.end(),
                      [](const auto& a, const auto& b) { return a.key < b.key; });
 }
@@ -950,7 +951,6 @@ void Traffic::StepBodies(engine::PhysicsWorld& world,
 void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
                            std::vector<engine::PhysicsWorld::OutsideContact>& events) {
     Car& c = cars_[id];
-    // Neither the box nor any volume changed since the last step: nor did its contacts.
     if (c.flags & kContactsKnown) return;
     Link& l = links_[id];
     touching_.clear();
