@@ -164,37 +164,33 @@ size_t RoutineScheduler::RunningCount() const {
     return n;
 }
 
-bool RoutineScheduler::IsDue(const Routine::promise_type& p) const {
-    using W = Routine::promise_type::Wait;
-    switch (p.wait) {
-        case W::None:
-            return true;
-        case W::Frame:
-            return clock_.frameCount() > p.waitFrame;
-        case W::ScaledTime:
-            return clock_.frameCount() > p.waitFrame && clock_.time() + kTimeEpsilon >= p.wakeAt;
-        case W::RealTime:
-            return clock_.frameCount() > p.waitFrame &&
-                   clock_.unscaledTime() + kTimeEpsilon >= p.wakeAt;
-        case W::Condition:
-            return !p.condition || p.condition();
-        case W::Child:
+// Whether a frame or timed wait is over: one test for the promise's own wait
+// and for the entry's copy of it.
+bool RoutineScheduler::WaitOver(Wait wait, uint64_t waitFrame, double wakeAt) const {
+    if (clock_.frameCount() <= waitFrame) return false;
+    switch (wait) {
+        case Wait::ScaledTime:
+            return clock_.time() + kTimeEpsilon >= wakeAt;
+        case Wait::RealTime:
+            return clock_.unscaledTime() + kTimeEpsilon >= wakeAt;
+        default:
             return true;
     }
-    return true;
 }
 
-// The same test as IsDue's for the timed waits, on the entry's copy.
-bool RoutineScheduler::StillWaiting(const Entry& e) const {
-    if (clock_.frameCount() <= e.waitFrame) return true;
-    switch (e.seen) {
+bool RoutineScheduler::IsDue(const Routine::promise_type& p) const {
+    switch (p.wait) {
+        case Wait::None:
+        case Wait::Child:
+            return true;
+        case Wait::Frame:
         case Wait::ScaledTime:
-            return clock_.time() + kTimeEpsilon < e.wakeAt;
         case Wait::RealTime:
-            return clock_.unscaledTime() + kTimeEpsilon < e.wakeAt;
-        default:
-            return false;
+            return WaitOver(p.wait, p.waitFrame, p.wakeAt);
+        case Wait::Condition:
+            return !p.condition || p.condition();
     }
+    return true;
 }
 
 void RoutineScheduler::Step() {
@@ -203,7 +199,9 @@ void RoutineScheduler::Step() {
     for (size_t i = 0; i < n; ++i) {
         Routine::Handle h = entries_[i].handle;
         if (!h) continue;
-        if (entries_[i].seen != Wait::None && StillWaiting(entries_[i])) continue;
+        if (entries_[i].seen != Wait::None &&
+            !WaitOver(entries_[i].seen, entries_[i].waitFrame, entries_[i].wakeAt))
+            continue;
         auto& p = h.promise();
         if (!p.done && IsDue(p)) {
             p.wait = Wait::None;

@@ -62,7 +62,7 @@ private:
         double wakeAt = 0;
     };
     void Resume(Routine::Handle handle);
-    bool StillWaiting(const Entry& e) const;
+    bool WaitOver(Wait wait, uint64_t waitFrame, double wakeAt) const;
     struct Delayed {
         Ref<Component> owner;
         const Component* ownerKey;
