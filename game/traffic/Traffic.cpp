@@ -948,10 +948,10 @@ void Traffic::StepBodies(engine::PhysicsWorld& world,
 
 // Which station volumes the car's box touches at this step, as the world's own
 // contact test finds them, and which contacts began and ended since the last.
+// Called for a car whose contacts are not known (StepBodies passes over the rest).
 void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
                            std::vector<engine::PhysicsWorld::OutsideContact>& events) {
     Car& c = cars_[id];
-    if (c.flags & kContactsKnown) return;
     Link& l = links_[id];
     touching_.clear();
     auto same = [](const LaneMap::TriggerRef& a, const LaneMap::TriggerRef& b) {
