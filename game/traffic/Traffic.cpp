@@ -150,6 +150,7 @@ uint32_t Traffic::NewSlot() {
     cars_.emplace_back();
     links_.emplace_back();
     nominals_.emplace_back();
+    leaders_.push_back(LaneMap::kNoCar);
     return static_cast<uint32_t>(cars_.size() - 1);
 }
 
@@ -160,6 +161,7 @@ void Traffic::Register(CarMechanics& car) {
     Car& c = cars_[id];
     Link& l = links_[id];
     c = Car{};
+    leaders_[id] = LaneMap::kNoCar;
     l.car = &car;
     l.transform = &car.transform();
     l.body = car.body();
@@ -563,9 +565,12 @@ void Traffic::LookAheadAll() {
         m.vertices = m.how == LaneMove::kOnVertices ? lane.vertices : nullptr;
     }
     movers_.clear();
+    untagged_ = 0;
     constexpr uint32_t kMover = kLive | kStarted | kCarCanFollow;
+    constexpr uint32_t kBodyTag = kLive | kHasBody | kCarTag;
     for (uint32_t id = 0; id < cars_.size(); ++id) {
         const Car& c = cars_[id];
+        if ((c.flags & kBodyTag) == (kLive | kHasBody)) ++untagged_;
         if ((c.flags & kMover) == kMover && c.path >= 0 &&
             laneMoves_[static_cast<size_t>(c.path)].how != LaneMove::kGone)
             movers_.push_back(id);
@@ -618,6 +623,11 @@ void Traffic::LookAhead(uint32_t id) {
     found_.clear();
     if (ownPose && c.lane >= 0) {
         const float slack = kCutSlack + kCutSlackPerUnit * glm::length(c.position);
+        if (!solids && FollowsStill(id, slack)) {
+            c.decision = kFollow;
+            return;
+        }
+        leaders_[id] = LaneMap::kNoCar;
         const Nominal* ray = nullptr;
         ForEachCandidateOnLane(id, [&](uint32_t j) {
             const Car& o = cars_[j];
@@ -649,13 +659,15 @@ void Traffic::LookAhead(uint32_t id) {
         }
         // Among cars only, the nearest one met decides nothing more than that
         // one is met: a car surely in the ray's way makes this one follow.
-        if (!solids &&
-            std::all_of(found_.begin(), found_.end(),
-                        [&](uint32_t j) { return (cars_[j].flags & kCarTag) != 0; }) &&
-            std::any_of(found_.begin(), found_.end(),
-                        [&](uint32_t j) { return MeetsSurely(id, j, slack); })) {
-            c.decision = kFollow;
-            return;
+        if (!solids && std::all_of(found_.begin(), found_.end(),
+                                   [&](uint32_t j) { return (cars_[j].flags & kCarTag) != 0; })) {
+            const auto leader = std::find_if(found_.begin(), found_.end(),
+                                             [&](uint32_t j) { return MeetsSurely(id, j, slack); });
+            if (leader != found_.end()) {
+                leaders_[id] = *leader;
+                c.decision = kFollow;
+                return;
+            }
         }
     }
     glm::vec3 origin;
@@ -714,6 +726,18 @@ void Traffic::LookAhead(uint32_t id) {
         }
     }
     c.decision = nearest == kInfinity ? kFree : nearestIsCar ? kFollow : kStand;
+}
+
+// The car followed last frame, if it is still one a ray can meet and the
+// nominal poses still put it surely in the way. Then the exact ray meets it,
+// and whatever it meets first is a car as well.
+bool Traffic::FollowsStill(uint32_t id, float slack) {
+    const uint32_t j = leaders_[id];
+    if (j == LaneMap::kNoCar || untagged_ != 0) return false;
+    const Car& o = cars_[j];
+    constexpr uint32_t kSeen = kLive | kHasBody;
+    if ((o.flags & kSeen) != kSeen || !(o.layerBit & cars_[id].mask)) return false;
+    return MeetsSurely(id, j, slack);
 }
 
 // A car's ray and box with the car turned as its heading says, made once per

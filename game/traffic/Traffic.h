@@ -218,6 +218,12 @@ private:
     std::vector<uint32_t> dirty_;  // cars whose transforms others changed since the last step
     std::vector<uint32_t> movers_;
     std::vector<Nominal> nominals_;  // by car
+    // The car each car last surely followed, tried first the next frame: while
+    // it is still surely in the ray's way, and every body a ray can meet is a
+    // car, nothing else could change the decision.
+    std::vector<uint32_t> leaders_;  // by car; LaneMap::kNoCar for none
+    bool FollowsStill(uint32_t id, float slack);
+    uint32_t untagged_ = 0;  // live cars with a body but not tagged "Car", this pass
     uint32_t lookAheadPass_ = 0;
     std::vector<uint32_t> found_;                // scratch of one look-ahead
     std::vector<LaneMap::TriggerRef> touching_;  // scratch of one car's contacts
