@@ -284,11 +284,6 @@ void LaneMap::RefreshTriggers(const engine::PhysicsWorld& world) {
 
 // ---------------------------------------------------------------- look-ups
 
-uint32_t LaneMap::StretchOf(const Lane& lane, float along) const {
-    const auto k = static_cast<uint32_t>(std::max(0.f, along / kStretch));
-    return lane.firstStretch + std::min(k, lane.stretches - 1);
-}
-
 LaneMap::CellKey LaneMap::KeyOf(int x, int y, int z) {
     auto part = [](int v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) & 0x1fffffu); };
     return part(x) << 42 | part(y) << 21 | part(z);

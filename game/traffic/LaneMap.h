@@ -90,7 +90,10 @@ public:
     // Which station volumes each stretch may touch, from the world's last step.
     void RefreshTriggers(const engine::PhysicsWorld& world);
 
-    uint32_t StretchOf(const Lane& lane, float along) const;
+    uint32_t StretchOf(const Lane& lane, float along) const {
+        const auto k = static_cast<uint32_t>(std::max(0.f, along / kStretch));
+        return lane.firstStretch + std::min(k, lane.stretches - 1);
+    }
     const Stretch& stretch(uint32_t i) const { return stretches_[i]; }
     // Whether a car on the stretch may touch a station volume, and the ranges
     // it links to, without reading the stretch.
