@@ -926,7 +926,10 @@ void Traffic::Move(uint32_t id, float moveSpeed, float deltaSpeed, float dt) {
         links_[id].transform->SetRotation(rotation);
         return;
     }
-    const engine::VertexPath::Place place = lane.vertices->Locate(c.distance);
+    // Its last vertex is the place to look first, when it is on this lane still.
+    const engine::VertexPath::Place place =
+        c.lane == c.path ? lane.vertices->Locate(c.distance, engine::EndOfPath::Loop, c.vertex)
+                         : lane.vertices->Locate(c.distance);
     c.position = lane.vertices->PointAt(place);
     StandOnLane(id, c.path, place);
     c.flags = (c.flags | kStale) & ~(kRotation | kShape | kContactsKnown);

@@ -258,17 +258,37 @@ size_t VertexPath::VertexAtOrBefore(float r) const {
     int steps = 0;
     while (i > 0 && vertices_[i].distance > r && steps++ < kMaxSteps) --i;
     while (i + 1 < n && vertices_[i + 1].distance <= r && steps++ < kMaxSteps) ++i;
-    if ((i == 0 || vertices_[i].distance <= r) && (i + 1 == n || vertices_[i + 1].distance > r))
-        return i;
+    if (IsAtOrBefore(i, r)) return i;
     const auto above = std::upper_bound(vertices_.begin(), vertices_.end(), r,
                                         [](float d, const Vertex& v) { return d < v.distance; });
     return above == vertices_.begin() ? 0 : static_cast<size_t>(above - vertices_.begin()) - 1;
 }
 
+// Whether i is the last vertex at or before r (distances never fall along the path).
+bool VertexPath::IsAtOrBefore(size_t i, float r) const {
+    return (i == 0 || vertices_[i].distance <= r) &&
+           (i + 1 == vertices_.size() || vertices_[i + 1].distance > r);
+}
+
 VertexPath::Place VertexPath::Locate(float d, EndOfPath end) const {
     if (vertices_.size() < 2) return {0, 0.0f, 0.0f};
     const float r = OnPath(d, end);
-    const size_t index = std::min(VertexAtOrBefore(r), vertices_.size() - 2);
+    return PlaceAt(r, VertexAtOrBefore(r));
+}
+
+VertexPath::Place VertexPath::Locate(float d, EndOfPath end, size_t near) const {
+    if (vertices_.size() < 2) return {0, 0.0f, 0.0f};
+    const float r = OnPath(d, end);
+    size_t at = near;
+    if (at >= vertices_.size() || !IsAtOrBefore(at, r)) {
+        at = near + 1;
+        if (at >= vertices_.size() || !IsAtOrBefore(at, r)) at = VertexAtOrBefore(r);
+    }
+    return PlaceAt(r, at);
+}
+
+VertexPath::Place VertexPath::PlaceAt(float r, size_t vertex) const {
+    const size_t index = std::min(vertex, vertices_.size() - 2);
     const float gap = vertices_[index + 1].distance - vertices_[index].distance;
     const float t =
         gap > 0.0f ? std::clamp((r - vertices_[index].distance) / gap, 0.0f, 1.0f) : 0.0f;

@@ -52,6 +52,9 @@ public:
         float along = 0;   // the distance, mapped onto [0, length]
     };
     Place Locate(float d, EndOfPath end = EndOfPath::Loop) const;
+    // The same place, looked for first at vertex `near` and the one after it:
+    // a mover's last place, which a frame's move rarely leaves by more than one.
+    Place Locate(float d, EndOfPath end, size_t near) const;
     // The distance Locate mapped d onto, within [0, length].
     float OnPath(float d, EndOfPath end = EndOfPath::Loop) const;
     glm::vec3 PointAt(const Place& place) const;
@@ -85,6 +88,8 @@ private:
     void FinishTangents();
     void FinishRotations();
     size_t VertexAtOrBefore(float r) const;
+    bool IsAtOrBefore(size_t i, float r) const;
+    Place PlaceAt(float r, size_t index) const;
 
     // A vertex, its distance from the start and its unit tangent side by side:
     // a mover's distance look-up, its point and the direction its rotation is

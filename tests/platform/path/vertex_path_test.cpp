@@ -290,5 +290,25 @@ TEST(VertexPath, APlaceGivesWhatTheDistanceCallsGiveAndVertexRotationsBoundItsTu
     EXPECT_LE(path.LongestGap(), 0.1001f);
 }
 
+// Looked for from a guessed vertex, a place is the same whatever the guess:
+// the right one, its neighbours, the ends, one past the end, or nonsense.
+TEST(VertexPath, APlaceLookedForFromAnyVertexIsThePlaceLookedForFromNone) {
+    const VertexPath path(GroundLoop(), 0.1f);
+    const size_t n = static_cast<size_t>(path.NumPoints());
+    for (EndOfPath end : {EndOfPath::Loop, EndOfPath::Stop, EndOfPath::Reverse}) {
+        for (float d = -1.f; d < 2.f * path.length() + 1.f; d += 0.0533f) {
+            const VertexPath::Place want = path.Locate(d, end);
+            for (size_t near : {want.index, want.index + 1, want.index + 2,
+                                want.index == 0 ? n - 1 : want.index - 1, size_t{0}, n - 2, n - 1,
+                                n, n + 7, ~size_t{0}}) {
+                const VertexPath::Place got = path.Locate(d, end, near);
+                EXPECT_EQ(got.index, want.index) << d << " from " << near;
+                EXPECT_EQ(got.t, want.t) << d << " from " << near;
+                EXPECT_EQ(got.along, want.along) << d << " from " << near;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine
