@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,9 @@ public:
 
     template <class T>
     T* GetComponent() const;
+
+    // The mark this kind of component leaves on its object (GameObject::NewMark); 0 for none.
+    virtual uint32_t ObjectMark() const { return 0; }
 
     virtual void Awake() {}
     virtual void OnEnable() {}

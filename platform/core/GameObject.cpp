@@ -1,5 +1,7 @@
 #include "platform/core/GameObject.h"
 
+#include <atomic>
+
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 
@@ -16,9 +18,16 @@ int GameObject::sceneIndex() const {
     return t->gameObject().sceneIndex_;
 }
 
+uint32_t GameObject::NewMark() {
+    static std::atomic<uint32_t> next{0};
+    const uint32_t bit = next.fetch_add(1);
+    return bit < 32 ? 1u << bit : 0u;
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.owner_ = this;
+    marks_ |= c.ObjectMark();
     components_.push_back(std::move(component));
     if (!building_ && activeInHierarchy_) {
         c.awoken_ = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -69,6 +70,13 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Marks a kind of component leaves on the object it joins, so that a
+    // search up or down the hierarchy can pass over objects without one.
+    // Each kind asks for its bit once; 0 means none was left, and such a kind
+    // is looked for the slow way. Components never leave an object, so a
+    // mark once left stays true.
+    static uint32_t NewMark();
+    bool HasMark(uint32_t mark) const { return (marks_ & mark) != 0; }
     bool isDestroyPending() const { return destroyPending_; }
 
 private:
@@ -85,6 +93,7 @@ private:
     Engine& engine_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t marks_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set once the object is placed
     bool awoken_ = false;             // its components have had Awake

@@ -9,9 +9,13 @@ namespace engine {
 // hides every graphic under it and keeps its buttons out of reach. Canvases
 // draw in sortingOrder, higher on top; a canvas nested in another draws with
 // its parent's order unless overrideSorting is set.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     Canvas();
+
+    // The mark every canvas leaves on its object.
+    static uint32_t Mark();
+    uint32_t ObjectMark() const override { return Mark(); }
 
     int sortingOrder = 0;
     bool overrideSorting = false;

@@ -96,6 +96,31 @@ TEST_F(UIHitTest, DisabledParentCanvasHidesANestedOne) {
     EXPECT_EQ(scene.ClicksOf("Deep"), 0);
 }
 
+// A canvas put on an object that already holds elements takes them over, and
+// one put on an element's own object counts as well.
+TEST_F(UIHitTest, ACanvasAddedLaterTakesOverWhatIsBelowIt) {
+    GameObject& panel = scene.engine.CreateObject("Panel");
+    scene.AddButton("Later", panel.transform(), Rect(0, 0, 720, 1280));
+    scene.Tap(kFirstOnly);
+    EXPECT_EQ(scene.ClicksOf("Later"), 0) << "outside every canvas nothing is drawn";
+    EXPECT_EQ(scene.ClicksOf("First"), 1);
+    auto& canvas = panel.AddComponent<Canvas>();
+    canvas.sortingOrder = 10;
+    scene.Tap(kFirstOnly);
+    EXPECT_EQ(scene.ClicksOf("Later"), 1);
+    EXPECT_EQ(scene.ClicksOf("First"), 1);
+    canvas.SetEnabled(false);
+    scene.Tap(kFirstOnly);
+    EXPECT_EQ(scene.ClicksOf("Later"), 1);
+    EXPECT_EQ(scene.ClicksOf("First"), 2);
+
+    Image& own = scene.AddImage("OwnCanvas", scene.engine.CreateObject("Loose").transform(),
+                                Rect(0, 0, 10, 10));
+    EXPECT_FALSE(own.IsVisible());
+    own.gameObject().AddComponent<Canvas>();
+    EXPECT_TRUE(own.IsVisible());
+}
+
 TEST_F(UIHitTest, PressOnAChildGraphicReachesTheButtonAbove) {
     scene.AddLabel("Price", first.transform(), Rect(10, 10, 50, 30));
     scene.Tap({20, 20});
