@@ -248,13 +248,19 @@ float VertexPath::OnPath(float d, EndOfPath end) const {
     return r > length_ ? period - r : r;
 }
 
-// The last vertex at or before r, as a binary search would find it. Vertices
-// are almost evenly spaced, so the mean gap lands on it or next to it.
-size_t VertexPath::VertexAtOrBefore(float r) const {
+// Vertices are almost evenly spaced, so the mean gap lands on the vertex of r or next to it.
+size_t VertexPath::GuessVertex(float r) const {
+    const float guess =
+        std::clamp(r * verticesPerUnit_, 0.0f, static_cast<float>(vertices_.size() - 1));
+    return static_cast<size_t>(guess);
+}
+
+// The last vertex at or before r, as a binary search would find it: a few
+// steps from `start` first (a guess, or a mover's last vertex), then the search.
+size_t VertexPath::VertexAtOrBefore(float r, size_t start) const {
     constexpr int kMaxSteps = 4;
     const size_t n = vertices_.size();
-    const float guess = std::clamp(r * verticesPerUnit_, 0.0f, static_cast<float>(n - 1));
-    size_t i = static_cast<size_t>(guess);
+    size_t i = std::min(start, n - 1);
     int steps = 0;
     while (i > 0 && vertices_[i].distance > r && steps++ < kMaxSteps) --i;
     while (i + 1 < n && vertices_[i + 1].distance <= r && steps++ < kMaxSteps) ++i;
@@ -272,22 +278,16 @@ bool VertexPath::IsAtOrBefore(size_t i, float r) const {
 
 VertexPath::Place VertexPath::Locate(float d, EndOfPath end) const {
     if (vertices_.size() < 2) return {0, 0.0f, 0.0f};
-    const float r = OnPath(d, end);
-    return PlaceAt(r, VertexAtOrBefore(r));
+    return PlaceAt(OnPath(d, end), std::nullopt);
 }
 
 VertexPath::Place VertexPath::Locate(float d, EndOfPath end, size_t near) const {
     if (vertices_.size() < 2) return {0, 0.0f, 0.0f};
-    const float r = OnPath(d, end);
-    size_t at = near;
-    if (at >= vertices_.size() || !IsAtOrBefore(at, r)) {
-        at = near + 1;
-        if (at >= vertices_.size() || !IsAtOrBefore(at, r)) at = VertexAtOrBefore(r);
-    }
-    return PlaceAt(r, at);
+    return PlaceAt(OnPath(d, end), near);
 }
 
-VertexPath::Place VertexPath::PlaceAt(float r, size_t vertex) const {
+VertexPath::Place VertexPath::PlaceAt(float r, std::optional<size_t> near) const {
+    const size_t vertex = VertexAtOrBefore(r, near ? *near : GuessVertex(r));
     const size_t index = std::min(vertex, vertices_.size() - 2);
     const float gap = vertices_[index + 1].distance - vertices_[index].distance;
     const float t =

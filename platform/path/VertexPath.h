@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -52,8 +53,8 @@ public:
         float along = 0;   // the distance, mapped onto [0, length]
     };
     Place Locate(float d, EndOfPath end = EndOfPath::Loop) const;
-    // The same place, looked for first at vertex `near` and the one after it:
-    // a mover's last place, which a frame's move rarely leaves by more than one.
+    // The same place, walked to from vertex `near` first: a mover's last
+    // place, which a frame's move rarely leaves by more than one.
     Place Locate(float d, EndOfPath end, size_t near) const;
     // The distance Locate mapped d onto, within [0, length].
     float OnPath(float d, EndOfPath end = EndOfPath::Loop) const;
@@ -87,9 +88,11 @@ private:
     void AddVertex(const glm::vec3& point, const glm::vec3& tangent);
     void FinishTangents();
     void FinishRotations();
-    size_t VertexAtOrBefore(float r) const;
+    size_t GuessVertex(float r) const;
+    size_t VertexAtOrBefore(float r, size_t start) const;
     bool IsAtOrBefore(size_t i, float r) const;
-    Place PlaceAt(float r, size_t index) const;
+    // The place of r (on the path), its vertex walked to from `near` or else from a guess.
+    Place PlaceAt(float r, std::optional<size_t> near) const;
 
     // A vertex, its distance from the start and its unit tangent side by side:
     // a mover's distance look-up, its point and the direction its rotation is
