@@ -970,11 +970,11 @@ void Traffic::StepBodies(engine::PhysicsWorld& world,
     for (uint32_t id = 0; id < cars_.size(); ++id) {
         const Car& c = cars_[id];
         if ((c.flags & kLooked) != (kLive | kHasBody)) continue;
+        const uint32_t stretch =
+            c.lane >= 0 ? map_.StretchOf(map_.lanes()[static_cast<size_t>(c.lane)], c.along) : 0;
         // Far from every station volume, with none touched before: nothing to do.
-        if (c.lane >= 0 && c.contacts == 0 &&
-            !map_.NearTrigger(map_.StretchOf(map_.lanes()[static_cast<size_t>(c.lane)], c.along)))
-            continue;
-        FindContacts(id, world, events);
+        if (c.lane >= 0 && c.contacts == 0 && !map_.NearTrigger(stretch)) continue;
+        FindContacts(id, stretch, world, events);
     }
     std::stable_sort(events.begin() + static_cast<std::ptrdiff_t>(first), events.end(),
                      [](const auto& a, const auto& b) { return a.key < b.key; });
@@ -983,8 +983,8 @@ void Traffic::StepBodies(engine::PhysicsWorld& world,
 // Which station volumes the car's box touches at this step, as the world's own
 // contact test finds them, and which contacts began and ended since the last.
 // Called for a car whose contacts are not known and that is near a volume or
-// touches one (StepBodies passes over the rest).
-void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
+// touches one (StepBodies passes over the rest), with the stretch it stands on.
+void Traffic::FindContacts(uint32_t id, uint32_t stretch, engine::PhysicsWorld& world,
                            std::vector<engine::PhysicsWorld::OutsideContact>& events) {
     Car& c = cars_[id];
     Link& l = links_[id];
@@ -996,8 +996,6 @@ void Traffic::FindContacts(uint32_t id, engine::PhysicsWorld& world,
         return std::any_of(list.begin(), list.end(),
                            [&](const LaneMap::TriggerRef& x) { return same(x, r); });
     };
-    const uint32_t stretch =
-        c.lane >= 0 ? map_.StretchOf(map_.lanes()[static_cast<size_t>(c.lane)], c.along) : 0;
     // The slack of the world's padding of the bounds it compares: 1e-5 of their
     // coordinates. (On a lane, the radius is |centre| + |half|.)
     const float slack = kCutSlack + 1e-5f * (1.f + glm::length(c.position) + c.radius);

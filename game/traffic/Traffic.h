@@ -195,7 +195,7 @@ private:
     static uint64_t FreeKey(const glm::ivec3& cell);
     void Move(uint32_t id, float moveSpeed, float deltaSpeed, float dt);
     void StepTrails(bool allowed);
-    void FindContacts(uint32_t id, engine::PhysicsWorld& world,
+    void FindContacts(uint32_t id, uint32_t stretch, engine::PhysicsWorld& world,
                       std::vector<engine::PhysicsWorld::OutsideContact>& events);
     void DropContacts(uint32_t id);
     void DetachAll();

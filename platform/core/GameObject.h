@@ -71,7 +71,7 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // Marks a kind of component leaves on the object it joins, so that a
-    // search up or down the hierarchy can pass over objects without one.
+    // search through the hierarchy can pass over objects without one.
     // Each kind asks for its bit once; 0 means none was left, and such a kind
     // is looked for the slow way. Components never leave an object, so a
     // mark once left stays true.
