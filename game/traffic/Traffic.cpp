@@ -595,8 +595,16 @@ void Traffic::MoveAll() {
     const float deltaSpeed = config ? config->deltaSpeed : 0.f;
     // A car's new place is a vertex or two on from its last: fetching that a
     // few cars ahead hides most of the wait for it.
+    // The path's own record is fetched further ahead still, since finding the
+    // vertex needs it.
     constexpr size_t kAhead = 8;
+    constexpr size_t kPathAhead = 16;
     for (size_t k = 0; k < movers_.size(); ++k) {
+        if (k + kPathAhead < movers_.size()) {
+            const Car& later = cars_[movers_[k + kPathAhead]];
+            if (later.lane >= 0)
+                __builtin_prefetch(laneMoves_[static_cast<size_t>(later.lane)].vertices);
+        }
         if (k + kAhead < movers_.size()) {
             const Car& next = cars_[movers_[k + kAhead]];
             if (next.lane >= 0)
@@ -992,7 +1000,7 @@ void Traffic::FindContacts(uint32_t id, uint32_t stretch, engine::PhysicsWorld& 
     auto same = [](const LaneMap::TriggerRef& a, const LaneMap::TriggerRef& b) {
         return a.handle == b.handle && a.serial == b.serial;
     };
-    auto holds = [&](const std::vector<LaneMap::TriggerRef>& list, const LaneMap::TriggerRef& r) {
+    auto holds = [&](std::span<const LaneMap::TriggerRef> list, const LaneMap::TriggerRef& r) {
         return std::any_of(list.begin(), list.end(),
                            [&](const LaneMap::TriggerRef& x) { return same(x, r); });
     };
@@ -1069,10 +1077,11 @@ void Traffic::FindContacts(uint32_t id, uint32_t stretch, engine::PhysicsWorld& 
         return;
     }
     // A contact may also go on outside the stretch's list: it is tested again.
-    for (const LaneMap::TriggerRef& had : l.contacts)
+    const std::span<const LaneMap::TriggerRef> before = ContactsOf(id);
+    for (const LaneMap::TriggerRef& had : before)
         if (!holds(touching_, had))
             if (auto view = world.Trigger(had.handle, had.serial)) test(*view);
-    for (const LaneMap::TriggerRef& had : l.contacts) {
+    for (const LaneMap::TriggerRef& had : before) {
         if (holds(touching_, had)) continue;
         auto view = world.Trigger(had.handle, had.serial);
         if (!view) continue;  // the volume left the world: the contact ends silently
@@ -1080,22 +1089,47 @@ void Traffic::FindContacts(uint32_t id, uint32_t stretch, engine::PhysicsWorld& 
                           view->collider, had.serial, l.body, l.body->serial(), false});
     }
     for (const LaneMap::TriggerRef& now : touching_) {
-        if (holds(l.contacts, now)) continue;
+        if (holds(before, now)) continue;
         auto view = world.Trigger(now.handle, now.serial);
         events.push_back({engine::PhysicsWorld::ContactKey(now.serial, l.body->serial()),
                           view->collider, now.serial, l.body, l.body->serial(), true});
     }
-    l.contacts.swap(touching_);
-    c.contacts = static_cast<uint8_t>(std::min<size_t>(l.contacts.size(), 255));
+    SetContacts(id, touching_);
     c.flags |= kContactsKnown;
+}
+
+// Forgets the car's contacts without ending them (its body is gone or new).
+void Traffic::DropContacts(uint32_t id) {
+    cars_[id].contacts = 0;
+    links_[id].contacts.clear();
+}
+
+std::span<const LaneMap::TriggerRef> Traffic::ContactsOf(uint32_t id) const {
+    const Car& c = cars_[id];
+    if (c.contacts == 0) return {};
+    if (c.contacts == 1) return {&c.contact, 1};
+    return links_[id].contacts;
+}
+
+// Takes the list (leaving `touching` as scratch); the cold list stays empty
+// unless there are two or more.
+void Traffic::SetContacts(uint32_t id, std::vector<LaneMap::TriggerRef>& touching) {
+    Car& c = cars_[id];
+    const bool hadList = c.contacts >= 2;
+    c.contacts = static_cast<uint8_t>(std::min<size_t>(touching.size(), 255));
+    if (touching.size() >= 2) {
+        links_[id].contacts.swap(touching);
+        return;
+    }
+    if (hadList) links_[id].contacts.clear();
+    if (touching.size() == 1) c.contact = touching.front();
 }
 
 void Traffic::BodyJoined(engine::Collider& body) {
     auto it = bodies_.find(&body);
     if (it == bodies_.end()) return;
     cars_[it->second].flags |= kHasBody;
-    cars_[it->second].contacts = 0;
-    links_[it->second].contacts.clear();
+    DropContacts(it->second);
 }
 
 // A body that leaves ends its contacts silently, as one leaving the world does.
@@ -1103,6 +1137,5 @@ void Traffic::BodyLeft(engine::Collider& body) {
     auto it = bodies_.find(&body);
     if (it == bodies_.end()) return;
     cars_[it->second].flags &= ~kHasBody;
-    cars_[it->second].contacts = 0;
-    links_[it->second].contacts.clear();
+    DropContacts(it->second);
 }

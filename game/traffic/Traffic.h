@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -124,6 +125,7 @@ private:
         uint16_t geometry = 0;
         uint8_t decision = kFree;
         uint8_t contacts = 0;                        // station volumes it touches
+        LaneMap::TriggerRef contact{0, 0};           // the one, when it touches one
         const engine::GameObject* object = nullptr;  // volumes on its own object are no contacts
     };
     // A car template's look-ahead point and box, shared by its copies.
@@ -146,7 +148,7 @@ private:
         glm::quat rotation{1.f, 0.f, 0.f, 0.f};
         engine::ColliderShape shape;
         uint8_t dirtyParts = 0;
-        std::vector<LaneMap::TriggerRef> contacts;
+        std::vector<LaneMap::TriggerRef> contacts;  // when it touches more than one
     };
 
     uint32_t NewSlot();
@@ -198,6 +200,10 @@ private:
     void FindContacts(uint32_t id, uint32_t stretch, engine::PhysicsWorld& world,
                       std::vector<engine::PhysicsWorld::OutsideContact>& events);
     void DropContacts(uint32_t id);
+    // The station volumes a car touched at the last step. The one of a car that
+    // touches one is kept in its hot record, since a car at a station asks every step.
+    std::span<const LaneMap::TriggerRef> ContactsOf(uint32_t id) const;
+    void SetContacts(uint32_t id, std::vector<LaneMap::TriggerRef>& touching);
     void DetachAll();
 
     const Geometry& GeometryOf(const Car& c) const { return geometries_[c.geometry]; }

@@ -202,6 +202,43 @@ TEST(Traffic, CarsOfOneLaneThatCrossesItselfMeetWhereItCrossesFarApartAlongIt) {
     EXPECT_GT(referee.followed, 10);
 }
 
+// Counts the cars a plain trigger volume hears come and go (not the other volumes).
+class VolumeLog : public engine::Component {
+public:
+    int entered = 0;
+    int left = 0;
+    void OnTriggerEnter(engine::Collider& other) override { entered += IsCar(other); }
+    void OnTriggerExit(engine::Collider& other) override { left += IsCar(other); }
+
+private:
+    static bool IsCar(engine::Collider& c) { return c.gameObject().CompareTag("Car"); }
+};
+
+TEST(Traffic, ACarInsideTwoVolumesAtOnceTouchesEachOnceAndLeavesEachOnce) {
+    TrafficScene scene;
+    std::vector<VolumeLog*> volumes;
+    // Overlapping from z = 19.5 to 22.5; a third inside both from 20.5 to 21.5.
+    for (auto [z, depth] : {std::pair{20.f, 5.f}, {22.f, 5.f}, {21.f, 1.f}}) {
+        engine::GameObject& o = scene.engine.CreateObject("Volume");
+        o.transform().SetPosition({0, 0, z});
+        auto& box = o.AddComponent<engine::BoxCollider>();
+        box.isTrigger = true;
+        box.size = {5, 4, depth};
+        volumes.push_back(&o.AddComponent<VolumeLog>());
+    }
+    CarMechanics& car = scene.AddCar(5.f);
+    while (car.distanceTravelled < 21.f) scene.Run(TrafficScene::kFrame);
+    for (VolumeLog* v : volumes) {
+        EXPECT_EQ(v->entered, 1);
+        EXPECT_EQ(v->left, 0);
+    }
+    scene.Run(3.f);  // well past them
+    for (VolumeLog* v : volumes) {
+        EXPECT_EQ(v->entered, 1);
+        EXPECT_EQ(v->left, 1);
+    }
+}
+
 TEST(Traffic, ACarTweenedOffItsLaneIsMetWhereTheTweenLeavesIt) {
     TrafficScene scene;
     CarMechanics& car = scene.AddCar(10.f);
