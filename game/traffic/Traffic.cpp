@@ -594,12 +594,18 @@ void Traffic::MoveAll() {
     const float moveSpeed = config ? config->moveSpeed : 0.f;
     const float deltaSpeed = config ? config->deltaSpeed : 0.f;
     // A car's new place is a vertex or two on from its last: fetching that a
-    // few cars ahead hides most of the wait for it.
-    // The path's own record is fetched further ahead still, since finding the
-    // vertex needs it.
+    // few cars ahead hides most of the wait for it. The path's own record is
+    // fetched further ahead still, since finding the vertex needs it. A few
+    // hundred cars stay in the cache, and fetching ahead only costs them time.
+    constexpr size_t kManyMovers = 512;
     constexpr size_t kAhead = 8;
     constexpr size_t kPathAhead = 16;
+    const bool fetchAhead = movers_.size() >= kManyMovers;
     for (size_t k = 0; k < movers_.size(); ++k) {
+        if (!fetchAhead) {
+            Move(movers_[k], moveSpeed, deltaSpeed, dt);
+            continue;
+        }
         if (k + kPathAhead < movers_.size()) {
             const Car& later = cars_[movers_[k + kPathAhead]];
             if (later.lane >= 0)
