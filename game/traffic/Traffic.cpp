@@ -600,23 +600,18 @@ void Traffic::MoveAll() {
     constexpr size_t kManyMovers = 512;
     constexpr size_t kAhead = 8;
     constexpr size_t kPathAhead = 16;
+    // The path of the mover k, when it has vertices to fetch.
+    auto verticesOf = [&](size_t k) -> const engine::VertexPath* {
+        if (k >= movers_.size()) return nullptr;
+        const Car& c = cars_[movers_[k]];
+        return c.lane >= 0 ? laneMoves_[static_cast<size_t>(c.lane)].vertices : nullptr;
+    };
     const bool fetchAhead = movers_.size() >= kManyMovers;
     for (size_t k = 0; k < movers_.size(); ++k) {
-        if (!fetchAhead) {
-            Move(movers_[k], moveSpeed, deltaSpeed, dt);
-            continue;
-        }
-        if (k + kPathAhead < movers_.size()) {
-            const Car& later = cars_[movers_[k + kPathAhead]];
-            if (later.lane >= 0)
-                __builtin_prefetch(laneMoves_[static_cast<size_t>(later.lane)].vertices);
-        }
-        if (k + kAhead < movers_.size()) {
-            const Car& next = cars_[movers_[k + kAhead]];
-            if (next.lane >= 0)
-                if (const engine::VertexPath* v =
-                        laneMoves_[static_cast<size_t>(next.lane)].vertices)
-                    v->Prefetch(next.vertex);
+        if (fetchAhead) {
+            if (const engine::VertexPath* v = verticesOf(k + kPathAhead)) __builtin_prefetch(v);
+            if (const engine::VertexPath* v = verticesOf(k + kAhead))
+                v->Prefetch(cars_[movers_[k + kAhead]].vertex);
         }
         Move(movers_[k], moveSpeed, deltaSpeed, dt);
     }
