@@ -936,9 +936,9 @@ void Traffic::Move(uint32_t id, float moveSpeed, float deltaSpeed, float dt) {
         return;
     }
     // Its last vertex is the place to look first, when it is on this lane still.
+    const size_t last = c.lane == c.path ? c.vertex : engine::VertexPath::kNoVertex;
     const engine::VertexPath::Place place =
-        c.lane == c.path ? lane.vertices->Locate(c.distance, engine::EndOfPath::Loop, c.vertex)
-                         : lane.vertices->Locate(c.distance);
+        lane.vertices->Locate(c.distance, engine::EndOfPath::Loop, last);
     c.position = lane.vertices->PointAt(place);
     StandOnLane(id, c.path, place);
     c.flags = (c.flags | kStale) & ~(kRotation | kShape | kContactsKnown);

@@ -276,18 +276,10 @@ bool VertexPath::IsAtOrBefore(size_t i, float r) const {
            (i + 1 == vertices_.size() || vertices_[i + 1].distance > r);
 }
 
-VertexPath::Place VertexPath::Locate(float d, EndOfPath end) const {
-    if (vertices_.size() < 2) return {0, 0.0f, 0.0f};
-    return PlaceAt(OnPath(d, end), std::nullopt);
-}
-
 VertexPath::Place VertexPath::Locate(float d, EndOfPath end, size_t near) const {
     if (vertices_.size() < 2) return {0, 0.0f, 0.0f};
-    return PlaceAt(OnPath(d, end), near);
-}
-
-VertexPath::Place VertexPath::PlaceAt(float r, std::optional<size_t> near) const {
-    const size_t vertex = VertexAtOrBefore(r, near ? *near : GuessVertex(r));
+    const float r = OnPath(d, end);
+    const size_t vertex = VertexAtOrBefore(r, near == kNoVertex ? GuessVertex(r) : near);
     const size_t index = std::min(vertex, vertices_.size() - 2);
     const float gap = vertices_[index + 1].distance - vertices_[index].distance;
     const float t =

@@ -1,7 +1,6 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -52,10 +51,10 @@ public:
         float t = 0;       // fraction of the way to the next vertex
         float along = 0;   // the distance, mapped onto [0, length]
     };
-    Place Locate(float d, EndOfPath end = EndOfPath::Loop) const;
-    // The same place, walked to from vertex `near` first: a mover's last
-    // place, which a frame's move rarely leaves by more than one.
-    Place Locate(float d, EndOfPath end, size_t near) const;
+    // With `near`, the place is walked to from that vertex first: a mover's
+    // last place, which a frame's move rarely leaves by more than one.
+    static constexpr size_t kNoVertex = static_cast<size_t>(-1);
+    Place Locate(float d, EndOfPath end = EndOfPath::Loop, size_t near = kNoVertex) const;
     // The distance Locate mapped d onto, within [0, length].
     float OnPath(float d, EndOfPath end = EndOfPath::Loop) const;
     glm::vec3 PointAt(const Place& place) const;
@@ -91,8 +90,6 @@ private:
     size_t GuessVertex(float r) const;
     size_t VertexAtOrBefore(float r, size_t start) const;
     bool IsAtOrBefore(size_t i, float r) const;
-    // The place of r (on the path), its vertex walked to from `near` or else from a guess.
-    Place PlaceAt(float r, std::optional<size_t> near) const;
 
     // A vertex, its distance from the start and its unit tangent side by side:
     // a mover's distance look-up, its point and the direction its rotation is
