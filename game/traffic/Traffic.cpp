@@ -801,10 +801,11 @@ bool Traffic::MeetsSurely(uint32_t id, uint32_t j, float slack) {
     const float grow = NominalGrow(id, j, slack);
     const glm::vec3 shrunk = box.half - glm::vec3(grow);
     if (!std::isfinite(grow) || !engine::AllFinite(ray.origin) || !engine::AllFinite(ray.dir) ||
-        !engine::AllFinite(box.centre) || glm::any(glm::lessThanEqual(shrunk, glm::vec3(0.f))))
+        !engine::AllFinite(box.centre) || shrunk.x <= 0.f || shrunk.y <= 0.f || shrunk.z <= 0.f)
         return false;
-    const glm::vec3 start = (ray.origin - box.centre) * box.axes;
-    if (glm::all(glm::lessThanEqual(glm::abs(start), box.half + glm::vec3(grow)))) return false;
+    const glm::vec3 start = glm::abs((ray.origin - box.centre) * box.axes);
+    const glm::vec3 grown = box.half + glm::vec3(grow);
+    if (start.x <= grown.x && start.y <= grown.y && start.z <= grown.z) return false;
     return SegmentMeetsBox(box.centre, box.axes, shrunk, ray.origin, ray.dir,
                            CarMechanics::kLookAhead);
 }
