@@ -600,11 +600,12 @@ void Traffic::MoveAll() {
     constexpr size_t kManyMovers = 512;
     constexpr size_t kAhead = 8;
     constexpr size_t kPathAhead = 16;
-    // The path of the mover k, when it has vertices to fetch.
+    // The vertices mover k's move will walk from its last vertex: those of the
+    // path it drives, while it still stands on that path (as Move decides).
     auto verticesOf = [&](size_t k) -> const engine::VertexPath* {
         if (k >= movers_.size()) return nullptr;
         const Car& c = cars_[movers_[k]];
-        return c.lane >= 0 ? laneMoves_[static_cast<size_t>(c.lane)].vertices : nullptr;
+        return c.lane == c.path ? laneMoves_[static_cast<size_t>(c.path)].vertices : nullptr;
     };
     const bool fetchAhead = movers_.size() >= kManyMovers;
     for (size_t k = 0; k < movers_.size(); ++k) {
