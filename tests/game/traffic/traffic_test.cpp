@@ -227,7 +227,10 @@ TEST(Traffic, ACarInsideTwoVolumesAtOnceTouchesEachOnceAndLeavesEachOnce) {
         volumes.push_back(&o.AddComponent<VolumeLog>());
     }
     CarMechanics& car = scene.AddCar(5.f);
-    while (car.distanceTravelled < 21.f) scene.Run(TrafficScene::kFrame);
+    // 16 units at 6 a second; a car that stalls fails here rather than hanging the suite.
+    for (int frame = 0; frame < 600 && car.distanceTravelled < 21.f; ++frame)
+        scene.Run(TrafficScene::kFrame);
+    ASSERT_GE(car.distanceTravelled, 21.f);
     for (VolumeLog* v : volumes) {
         EXPECT_EQ(v->entered, 1);
         EXPECT_EQ(v->left, 0);
